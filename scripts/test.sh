@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds Larkspan with warnings as errors and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/packages.sh
+ensure_packages "${BUILD_PACKAGES[@]}" googletest libgtest-dev
+
+jobs=$(nproc)
+cmake -S . -B build -DLARKSPAN_BUILD_TESTS=ON -DLARKSPAN_WARNINGS_AS_ERRORS=ON
+cmake --build build --parallel "$jobs"
+ctest --test-dir build --output-on-failure --parallel "$jobs"

@@ -1,0 +1,38 @@
+#include "stepping/auto_play.h"
+
+#include "stepping/step.h"
+
+void StartAutoPlay(Form1State& state, PlatformServices& platform) {
+    if (!CheckStudyHasLines(state, platform)) {
+        return;
+    }
+    state.ImageOn.visible = true;
+    state.ImageOff.visible = false;
+    state.TxtCountdown = state.Combo1.Seconds();
+    state.Timer1.enabled = true;
+    state.TxtFortune.text.append("\r\n\r\n")
+        .append(kReadyNotice)
+        .append(state.Combo1.Text())
+        .append(" SECONDS");
+    StepForward(state, platform);
+}
+
+void StopAutoPlay(Form1State& state) {
+    state.ImageOn.visible = false;
+    state.ImageOff.visible = true;
+    state.Timer1.enabled = false;
+    state.TxtCountdown = state.Combo1.Seconds();
+}
+
+void TimerTick(Form1State& state, PlatformServices& platform) {
+    --state.TxtCountdown;
+    if (state.TxtCountdown <= 0) {
+        state.TxtCountdown = state.Combo1.Seconds();
+        StepForward(state, platform);
+    }
+    if (state.ImageOn.left == kLightHiddenLeft) {
+        state.ImageOn.left = kLightShownLeft;
+    } else if (state.ImageOn.left == kLightShownLeft) {
+        state.ImageOn.left = kLightHiddenLeft;
+    }
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string_view>
+
+#include "stepping/form1_state.h"
+#include "stepping/platform_services.h"
+
+inline constexpr std::string_view kReadyNotice = "READY.......THE STUDY WILL BEGIN IN ";
+
+// Lights the green light, loads the countdown from the chosen interval,
+// starts the timer, appends the ready notice and steps once.
+void StartAutoPlay(Form1State& state, PlatformServices& platform);
+
+// Stops the timer, shows the red light and reloads the countdown.
+void StopAutoPlay(Form1State& state);
+
+// One second has passed: counts down, steps when the countdown runs out, and
+// blinks the green light by moving it in and out from under its frame.
+void TimerTick(Form1State& state, PlatformServices& platform);

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Removes every "Q-", then every "A-" from what is left, then every "P-",
+// each in one left-to-right pass without overlaps. Not only the leading
+// marker goes: "Q-x A-y" becomes "x y".
+std::string RemovePrefixes(std::string_view line);
+
+// Full Unicode upper case, the same on every machine whatever its locale:
+// "straße" becomes "STRASSE", "i" stays "I" even in Turkish.
+std::string UpperCase(std::string_view text);

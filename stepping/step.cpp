@@ -1,0 +1,90 @@
+#include "stepping/step.h"
+
+#include "stepping/display_text.h"
+#include "study/line_kind.h"
+
+namespace {
+
+constexpr std::string_view kCrLf = "\r\n";
+constexpr std::string_view kRule = "-----------";
+constexpr std::string_view kEndNotice =
+    "THE STUDY HAS ENDED BUT WILL RESTART IF YOU ARE IN THE AUTOMATED MODE";
+
+std::string Card(std::string_view heading, std::string_view text) {
+    std::string card;
+    card.reserve(heading.size() + kRule.size() + text.size() + 2 * kCrLf.size());
+    card.append(heading).append(kCrLf).append(kRule).append(kCrLf).append(text);
+    return card;
+}
+
+void ShowCard(Form1State& state, std::string_view heading, Rgb backColor) {
+    state.TxtFortune.text = Card(heading, UpperCase(state.TxtTempHold));
+    state.TxtFortune.backColor = backColor;
+    state.TxtFortune.visible = true;
+    state.Image1.visible = false;
+}
+
+void ShowPicture(Form1State& state, PlatformServices& platform) {
+    state.TxtFortune.visible = false;
+    state.Image1.height = kPictureHeightTwips;
+    state.Image1.width = kPictureWidthTwips;
+    // A picture that cannot be loaded keeps the one shown before; with none
+    // at all the view is transparent and the not-available notice shows.
+    if (PictureHandle picture = platform.LoadPictureFile(state.TxtTempHold)) {
+        state.Image1.picture = std::move(picture);
+    }
+    state.Image1.visible = true;
+}
+
+}  // namespace
+
+bool CheckStudyHasLines(const Form1State& state, PlatformServices& platform) {
+    if (state.List1.Empty()) {
+        platform.ShowMessage(kNoQuestionsText, kNoQuestionsTitle);
+        return false;
+    }
+    return true;
+}
+
+void StepForward(Form1State& state, PlatformServices& platform) {
+    if (!CheckStudyHasLines(state, platform)) {
+        return;
+    }
+    ++state.TxtCurrentListIndex;
+    if (state.TxtCurrentListIndex > state.List1.Count() - 1) {
+        state.List1.SetListIndex(0);
+        state.TxtCurrentListIndex = -1;
+        state.TxtFortune.text = state.Label2;
+        state.TxtFortune.text.append(kCrLf).append(kCrLf).append(kEndNotice).append(kCrLf);
+        return;
+    }
+
+    // After a step back from the title line the cursor is -1: nothing is
+    // selected and the empty text shows nothing new.
+    state.List1.SetListIndex(state.TxtCurrentListIndex);
+    const std::string_view line = state.List1.Text();
+    state.TxtTempHold = RemovePrefixes(line);
+
+    switch (ClassifyLine(line)) {
+        case LineKind::Question:
+            ShowCard(state, "QUESTION:", kLightCyan);
+            break;
+        case LineKind::Answer:
+            ShowCard(state, "ANSWER:", kCyan);
+            break;
+        case LineKind::Picture:
+            ShowPicture(state, platform);
+            break;
+        case LineKind::Other:
+            break;
+    }
+}
+
+void StepBack(Form1State& state, PlatformServices& platform) {
+    if (state.TxtCurrentListIndex <= -1) {
+        platform.Beep();
+        return;
+    }
+    state.TxtCurrentListIndex -= 2;
+    StepForward(state, platform);
+}

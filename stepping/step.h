@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string_view>
+
+#include "stepping/form1_state.h"
+#include "stepping/platform_services.h"
+
+inline constexpr std::string_view kNoQuestionsText =
+    "There are no questions in the current study. Please load a study";
+inline constexpr std::string_view kNoQuestionsTitle = "NO STUDY QUESTIONS:";
+
+// Moves the cursor to the next line and shows it: a question or an answer in
+// the text area, under its heading and in its colour, or a picture in place
+// of the text. Past the last line it shows the end notice and starts over.
+void StepForward(Form1State& state, PlatformServices& platform);
+
+// Shows the line before the one last shown; beeps when there is none.
+void StepBack(Form1State& state, PlatformServices& platform);
+
+// Reports a study without lines. True when there are lines to step through.
+bool CheckStudyHasLines(const Form1State& state, PlatformServices& platform);

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "stepping/platform_services.h"
+
+// Records what the logic asked of the platform. Pictures "load" for the
+// paths in `existingPictures` and fail for every other path.
+class RecordingPlatform : public PlatformServices {
+public:
+    struct Message {
+        std::string text;
+        std::string title;
+        friend bool operator==(const Message&, const Message&) = default;
+    };
+
+    class FakePicture : public Picture {
+    public:
+        explicit FakePicture(std::string path) : path(std::move(path)) {}
+        std::string path;
+    };
+
+    void ShowMessage(std::string_view text, std::string_view title) override {
+        messages.push_back({std::string(text), std::string(title)});
+    }
+
+    PictureHandle LoadPictureFile(const std::string& path) override {
+        pictureRequests.push_back(path);
+        if (!existingPictures.contains(path)) {
+            return nullptr;
+        }
+        return std::make_shared<FakePicture>(path);
+    }
+
+    void Beep() override { ++beeps; }
+
+    static std::string PathOf(const PictureHandle& picture) {
+        const auto* fake = dynamic_cast<const FakePicture*>(picture.get());
+        return fake ? fake->path : std::string();
+    }
+
+    std::set<std::string> existingPictures;
+    std::vector<Message> messages;
+    std::vector<std::string> pictureRequests;
+    int beeps = 0;
+};

@@ -1,0 +1,14 @@
+#include "study/line_kind.h"
+
+LineKind ClassifyLine(std::string_view line) {
+    if (line.starts_with("Q-")) {
+        return LineKind::Question;
+    }
+    if (line.starts_with("A-")) {
+        return LineKind::Answer;
+    }
+    if (line.starts_with("P-")) {
+        return LineKind::Picture;
+    }
+    return LineKind::Other;
+}

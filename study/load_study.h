@@ -1,0 +1,18 @@
+#pragma once
+
+#include <filesystem>
+
+#include "stepping/form1_state.h"
+
+inline constexpr std::string_view kStudyPattern = "*.qna";
+inline constexpr std::string_view kDefaultInterval = "8";
+
+// Restores the current study at start, and again after a study is chosen.
+// Makes sure the library folder and the current-study file exist, appends
+// the current study's lines to List1, shows its first line as the title and
+// in the text area, moves study files left in `programFolder` into the
+// library, chooses the default interval and lists the library.
+//
+// Each step that fails is skipped and the rest still run: the program starts
+// whatever state its folder is in.
+void LoadStudy(Form1State& state, const std::filesystem::path& programFolder);

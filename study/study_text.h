@@ -1,0 +1,23 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "study/line_list.h"
+
+// Study files come from any editor on any system. The character set is read
+// off the bytes: a byte order mark (UTF-8, UTF-16 LE or BE) decides; failing
+// that, text that is valid UTF-8 is UTF-8, and anything else is Windows-1252,
+// the code page the format was first written in. Lines come out as UTF-8.
+std::string DecodeStudyText(std::string bytes);
+
+// Splits UTF-8 text at CR LF, a lone CR or a lone LF. A final line end does
+// not start another line, so empty text has no lines.
+LineList SplitStudyLines(std::string text);
+
+// Reads a study file into lines. Anything but a readable regular file (a
+// folder, a FIFO, a device, a missing file) has no lines, at once.
+LineList ReadStudyFile(const std::filesystem::path& path);
+
+bool IsValidUtf8(std::string_view bytes);

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include "study/file_access.h"
+#include "study/tests/temp_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(ReadRegularFileTest, ReadsContentAndRefusesTheRest) {
+    TempFolder folder;
+    WriteFile(folder / "a", std::string("x\0y", 3));
+    ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
+
+    EXPECT_EQ(ReadRegularFile(folder / "a"), std::string("x\0y", 3));
+    EXPECT_EQ(ReadRegularFile(folder / "fifo"), std::nullopt);
+    EXPECT_EQ(ReadRegularFile(folder.path()), std::nullopt);
+    EXPECT_EQ(ReadRegularFile("/dev/null"), std::nullopt);
+}
+
+TEST(ReadRegularFileTest, AFileWithoutReadPermissionGivesNothing) {
+    TempFolder folder;
+    OpenToEveryone(folder.path());
+    WriteFile(folder / "secret", "T");
+    fs::permissions(folder / "secret", fs::perms::none);
+    EXPECT_TRUE(RunUnprivileged([&] { return !ReadRegularFile(folder / "secret"); }));
+}
+
+TEST(TouchFileTest, CreatesAMissingFileAndLeavesAnExistingOneAlone) {
+    TempFolder folder;
+    EXPECT_TRUE(TouchFile(folder / "new"));
+    EXPECT_EQ(ReadFile(folder / "new"), "");
+    WriteFile(folder / "old", "kept");
+    EXPECT_TRUE(TouchFile(folder / "old"));
+    EXPECT_EQ(ReadFile(folder / "old"), "kept");
+}
+
+TEST(TouchFileTest, NeverWaitsOnAFifoNorCreatesThroughALink) {
+    TempFolder folder;
+    ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
+    fs::create_symlink(folder / "elsewhere", folder / "link");
+
+    EXPECT_FALSE(TouchFile(folder / "fifo"));  // no reader: fails at once
+    EXPECT_FALSE(TouchFile(folder / "link"));
+    EXPECT_FALSE(fs::exists(folder / "elsewhere"));
+}
+
+TEST(CopyFileAtomicallyTest, ReplacesTheTargetAndLeavesNoTemporaryFile) {
+    TempFolder folder;
+    WriteFile(folder / "from", "new study");
+    WriteFile(folder / "to", "old study");
+    EXPECT_TRUE(CopyFileAtomically(folder / "from", folder / "to"));
+    EXPECT_EQ(ReadFile(folder / "to"), "new study");
+    EXPECT_EQ(ReadFile(folder / "from"), "new study");
+    EXPECT_EQ(NamesIn(folder.path()), (std::set<std::string>{"from", "to"}));
+}
+
+TEST(CopyFileAtomicallyTest, CopiesALargeFileWhole) {
+    TempFolder folder;
+    std::string big(3 << 20, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i) {
+        big[i] = static_cast<char>(i * 7);
+    }
+    WriteFile(folder / "from", big);
+    EXPECT_TRUE(CopyFileAtomically(folder / "from", folder / "to"));
+    EXPECT_EQ(ReadFile(folder / "to"), big);
+}
+
+// Each way the copy can fail keeps the target as it was and leaves no
+// temporary file behind.
+TEST(CopyFileAtomicallyTest, AFailedCopyKeepsTheTarget) {
+    TempFolder folder;
+    WriteFile(folder / "to", "old study");
+    fs::create_directory(folder / "folder");
+    ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
+
+    EXPECT_FALSE(CopyFileAtomically(folder / "missing", folder / "to"));
+    EXPECT_FALSE(CopyFileAtomically(folder / "folder", folder / "to"));
+    EXPECT_FALSE(CopyFileAtomically(folder / "fifo", folder / "to"));
+    EXPECT_FALSE(CopyFileAtomically(folder / "to", folder / "folder"));  // a folder is not replaced
+    EXPECT_EQ(ReadFile(folder / "to"), "old study");
+    EXPECT_EQ(NamesIn(folder.path()), (std::set<std::string>{"fifo", "folder", "to"}));
+}
+
+TEST(CopyFileAtomicallyTest, AFolderThatCannotBeWrittenKeepsTheTarget) {
+    TempFolder folder;
+    OpenToEveryone(folder.path());
+    WriteFile(folder / "from", "new study");
+    fs::create_directory(folder / "locked");
+    WriteFile(folder / "locked" / "to", "old study");
+    fs::permissions(folder / "locked", fs::perms::owner_all | fs::perms::group_read |
+                                           fs::perms::group_exec | fs::perms::others_read |
+                                           fs::perms::others_exec);
+    fs::permissions(folder / "from", fs::perms::all);
+
+    EXPECT_TRUE(RunUnprivileged(
+        [&] { return !CopyFileAtomically(folder / "from", folder / "locked" / "to"); }));
+    EXPECT_EQ(ReadFile(folder / "locked" / "to"), "old study");
+    EXPECT_EQ(NamesIn(folder / "locked"), std::set<std::string>{"to"});
+}
+
+TEST(MoveFileTest, MovesAndReplaces) {
+    TempFolder folder;
+    fs::create_directory(folder / "lib");
+    WriteFile(folder / "a.qna", "new");
+    WriteFile(folder / "lib" / "a.qna", "old");
+    EXPECT_TRUE(MoveFileSafely(folder / "a.qna", folder / "lib" / "a.qna"));
+    EXPECT_FALSE(fs::exists(folder / "a.qna"));
+    EXPECT_EQ(ReadFile(folder / "lib" / "a.qna"), "new");
+}
+
+TEST(MoveFileTest, ByCopyDeletesTheSourceOnlyOnceCopied) {
+    TempFolder folder;
+    fs::create_directory(folder / "lib");
+    WriteFile(folder / "a.qna", "study");
+    EXPECT_TRUE(MoveFileByCopy(folder / "a.qna", folder / "lib" / "a.qna"));
+    EXPECT_FALSE(fs::exists(folder / "a.qna"));
+    EXPECT_EQ(ReadFile(folder / "lib" / "a.qna"), "study");
+
+    WriteFile(folder / "b.qna", "study");
+    EXPECT_FALSE(MoveFileByCopy(folder / "b.qna", folder / "nowhere" / "b.qna"));
+    EXPECT_EQ(ReadFile(folder / "b.qna"), "study");
+}
+
+TEST(MoveFileTest, AFailedMoveLeavesTheSource) {
+    TempFolder folder;
+    WriteFile(folder / "a.qna", "study");
+    fs::create_directories(folder / "lib" / "a.qna");  // a folder in the way
+    EXPECT_FALSE(MoveFileSafely(folder / "a.qna", folder / "lib" / "a.qna"));
+    EXPECT_FALSE(MoveFileSafely(folder / "a.qna", folder / "missing" / "a.qna"));
+    EXPECT_EQ(ReadFile(folder / "a.qna"), "study");
+}
+
+}  // namespace

@@ -1,0 +1,103 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "study/study_text.h"
+#include "study/tests/temp_folder.h"
+
+namespace {
+
+std::vector<std::string> Lines(const LineList& list) {
+    std::vector<std::string> lines;
+    for (long i = 0; i < list.Count(); ++i) {
+        lines.emplace_back(list.Line(i));
+    }
+    return lines;
+}
+
+struct ReadCase {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> lines;
+};
+
+class StudyTextTest : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(StudyTextTest, DecodesAndSplitsLines) {
+    const ReadCase& c = GetParam();
+    EXPECT_EQ(Lines(SplitStudyLines(DecodeStudyText(c.bytes))), c.lines);
+}
+
+using namespace std::string_literals;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StudyTextTest,
+    ::testing::Values(
+        ReadCase{"empty_file_has_no_lines", "", {}},
+        ReadCase{"crlf_ends_a_line", "T\r\nQ-a\r\n", {"T", "Q-a"}},
+        ReadCase{"lone_cr_ends_a_line", "T\rQ-a\r", {"T", "Q-a"}},
+        ReadCase{"lone_lf_ends_a_line", "T\nQ-a\n", {"T", "Q-a"}},
+        ReadCase{"mixed_line_ends", "a\r\nb\rc\nd", {"a", "b", "c", "d"}},
+        ReadCase{"last_line_without_line_end", "T\r\nA-x", {"T", "A-x"}},
+        ReadCase{"only_line_ends_are_empty_lines", "\r\n\r\n", {"", ""}},
+        ReadCase{"lf_cr_is_two_line_ends", "a\n\rb", {"a", "", "b"}},
+        ReadCase{"cr_cr_lf_is_two_line_ends", "a\r\r\nb", {"a", "", "b"}},
+        ReadCase{"blank_lines_are_kept", "T\r\n\r\nQ-a", {"T", "", "Q-a"}},
+        ReadCase{"utf8_kept", "\xC3\xA9t\xC3\xA9\n", {"\xC3\xA9t\xC3\xA9"}},
+        ReadCase{"utf8_bom_dropped", "\xEF\xBB\xBFT\r\nQ-a", {"T", "Q-a"}},
+        ReadCase{"utf8_bom_only", "\xEF\xBB\xBF", {}},
+        ReadCase{"utf16_le_with_bom", "\xFF\xFET\0\r\0\n\0\xE9\0"s, {"T", "\xC3\xA9"}},
+        ReadCase{"utf16_be_with_bom", "\xFE\xFF\0T\0\r\0\n\x20\x26"s, {"T", "\xE2\x80\xA6"}},
+        ReadCase{"windows_1252_when_not_utf8", "caf\xE9 10\x85 \x80", {"caf\xC3\xA9 10\xE2\x80\xA6 \xE2\x82\xAC"}},
+        // One stray byte decides for the whole file, or a file would mix encodings.
+        ReadCase{"invalid_utf8_reads_whole_file_as_1252",
+                 "\xC3\xA9\n\xE9", {"\xC3\x83\xC2\xA9", "\xC3\xA9"}},
+        ReadCase{"overlong_utf8_is_not_utf8", "\xC0\xAF", {"\xC3\x80\xC2\xAF"}},
+        ReadCase{"nul_bytes_are_kept", "a\0b\nc"s, {"a\0b"s, "c"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(IsValidUtf8Test, AcceptsOnlyWellFormedSequences) {
+    EXPECT_TRUE(IsValidUtf8("plain ascii longer than eight bytes"));
+    EXPECT_TRUE(IsValidUtf8("\xF0\x9F\x98\x80"));          // U+1F600
+    EXPECT_TRUE(IsValidUtf8("\xF4\x8F\xBF\xBF"));          // U+10FFFF
+    EXPECT_FALSE(IsValidUtf8("\xF4\x90\x80\x80"));         // above U+10FFFF
+    EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));             // a surrogate
+    EXPECT_FALSE(IsValidUtf8("\xE0\x80\xAF"));             // overlong
+    EXPECT_FALSE(IsValidUtf8("abcdefgh\xE2\x82"));         // cut short at the end
+    EXPECT_FALSE(IsValidUtf8("\x80"));                     // a lone tail byte
+}
+
+TEST(ReadStudyFileTest, ReadsARegularFile) {
+    TempFolder folder;
+    WriteFile(folder / "x.qna", "MATHEMATICS:\r\nQ-How much is 1 + 1\r\nA-1+1 = 2\r\n");
+    EXPECT_EQ(Lines(ReadStudyFile(folder / "x.qna")),
+              (std::vector<std::string>{"MATHEMATICS:", "Q-How much is 1 + 1", "A-1+1 = 2"}));
+}
+
+TEST(ReadStudyFileTest, AnythingButARegularFileHasNoLines) {
+    TempFolder folder;
+    std::filesystem::create_directory(folder / "folder.qna");
+    ASSERT_EQ(::mkfifo((folder / "fifo.qna").c_str(), 0600), 0);
+    std::filesystem::create_symlink(folder / "missing", folder / "dangling.qna");
+
+    EXPECT_TRUE(ReadStudyFile(folder / "folder.qna").Empty());
+    EXPECT_TRUE(ReadStudyFile(folder / "fifo.qna").Empty());  // returns at once: no writer needed
+    EXPECT_TRUE(ReadStudyFile(folder / "dangling.qna").Empty());
+    EXPECT_TRUE(ReadStudyFile(folder / "missing.qna").Empty());
+    EXPECT_TRUE(ReadStudyFile("/dev/zero").Empty());
+}
+
+TEST(ReadStudyFileTest, AMillionLinesLoadWhole) {
+    std::string text;
+    for (int i = 0; i < 1'000'000; ++i) {
+        text += i % 2 == 0 ? "Q-question\r\n" : "A-answer\r\n";
+    }
+    text += "A-last";
+    const LineList lines = SplitStudyLines(std::move(text));
+    ASSERT_EQ(lines.Count(), 1'000'001);
+    EXPECT_EQ(lines.Line(32'767), "A-answer");
+    EXPECT_EQ(lines.Line(1'000'000), "A-last");
+}
+
+}  // namespace
