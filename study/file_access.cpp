@@ -1,14 +1,13 @@
 #include "study/file_access.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <random>
 #include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace fs = std::filesystem;
@@ -83,7 +82,8 @@ bool CopyContent(int from, int to) {
         if (count == 0) {
             return true;
         }
-        if (count < 0 || !WriteAll(to, std::string_view(buffer.data(), static_cast<std::size_t>(count)))) {
+        if (count < 0 ||
+            !WriteAll(to, std::string_view(buffer.data(), static_cast<std::size_t>(count)))) {
             return false;
         }
     }
@@ -96,8 +96,8 @@ std::pair<Fd, fs::path> CreateTemporaryBeside(const fs::path& target) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         fs::path candidate = target;
         candidate.replace_filename("." + target.filename().string() + "." +
-                                   std::to_string(::getpid()) + "." +
-                                   std::to_string(generator()) + ".tmp");
+                                   std::to_string(::getpid()) + "." + std::to_string(generator()) +
+                                   ".tmp");
         Fd fd(::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
         if (fd.valid()) {
             return {std::move(fd), std::move(candidate)};
@@ -150,8 +150,8 @@ std::optional<std::string> ReadRegularFile(const fs::path& path) {
 bool TouchFile(const fs::path& path) {
     // O_NOFOLLOW: a link is never followed to create a file somewhere else;
     // a link that leads to a file needs no creating anyway.
-    Fd fd(::open(path.c_str(),
-                 O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0666));
+    Fd fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC,
+                 0666));
     return fd.valid() && fd.Close();
 }
 

@@ -2,7 +2,9 @@
 
 #include <utility>
 
-void LineList::Clear() { *this = LineList{}; }
+void LineList::Clear() {
+    *this = LineList{};
+}
 
 void LineList::Append(std::string_view line) {
     text_.append(line);
@@ -26,7 +28,9 @@ std::string_view LineList::Line(long index) const {
     return std::string_view(text_).substr(begin, ends_[i] - begin);
 }
 
-void LineList::SetListIndex(long index) { listIndex_ = index >= 0 && index < Count() ? index : -1; }
+void LineList::SetListIndex(long index) {
+    listIndex_ = index >= 0 && index < Count() ? index : -1;
+}
 
 std::string_view LineList::Text() const {
     return listIndex_ < 0 ? std::string_view{} : Line(listIndex_);

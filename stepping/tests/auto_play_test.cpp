@@ -1,6 +1,7 @@
+#include "stepping/auto_play.h"
+
 #include <gtest/gtest.h>
 
-#include "stepping/auto_play.h"
 #include "stepping/step.h"
 #include "stepping/tests/recording_platform.h"
 #include "stepping/tests/study_fixture.h"

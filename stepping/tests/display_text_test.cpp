@@ -1,8 +1,7 @@
-#include <unicode/locid.h>
+#include "stepping/display_text.h"
 
 #include <gtest/gtest.h>
-
-#include "stepping/display_text.h"
+#include <unicode/locid.h>
 
 namespace {
 
@@ -35,10 +34,12 @@ TEST(UpperCaseTest, FullUnicodeMapping) {
         const char* upper;
     } cases[] = {
         {"how much is 1 + 1?", "HOW MUCH IS 1 + 1?"},
-        {"stra\xC3\x9F" "e", "STRASSE"},                      // ß becomes two letters
-        {"\xC3\xA9t\xC3\xA9", "\xC3\x89T\xC3\x89"},           // été
+        {"stra\xC3\x9F"
+         "e",
+         "STRASSE"},                                               // ß becomes two letters
+        {"\xC3\xA9t\xC3\xA9", "\xC3\x89T\xC3\x89"},                // été
         {"\xCE\xB1\xCE\xB2\xCE\xB3", "\xCE\x91\xCE\x92\xCE\x93"},  // Greek
-        {"5+5=10\xE2\x80\xA6.", "5+5=10\xE2\x80\xA6."},        // nothing to change
+        {"5+5=10\xE2\x80\xA6.", "5+5=10\xE2\x80\xA6."},            // nothing to change
         {"", ""},
     };
     for (const auto& c : cases) {

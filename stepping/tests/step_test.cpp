@@ -1,6 +1,7 @@
+#include "stepping/step.h"
+
 #include <gtest/gtest.h>
 
-#include "stepping/step.h"
 #include "stepping/tests/recording_platform.h"
 #include "stepping/tests/study_fixture.h"
 
@@ -68,7 +69,9 @@ TEST(StepForwardTest, ShowsEveryLineKindAsItShould) {
         {"A-1+1 = 2", AnswerCard("1+1 = 2")},
         {"Q-", QuestionCard("")},
         {"Q-what is an A-grade or P-value", QuestionCard("WHAT IS AN GRADE OR VALUE")},
-        {"A-stra\xC3\x9F" "e", AnswerCard("STRASSE")},
+        {"A-stra\xC3\x9F"
+         "e",
+         AnswerCard("STRASSE")},
         {"q-lower case shows nothing new", "TITLE"},
         {"", "TITLE"},
     };

@@ -23,8 +23,11 @@ inline std::string QuestionCard(const std::string& text) {
     return "QUESTION:\r\n-----------\r\n" + text;
 }
 
-inline std::string AnswerCard(const std::string& text) { return "ANSWER:\r\n-----------\r\n" + text; }
+inline std::string AnswerCard(const std::string& text) {
+    return "ANSWER:\r\n-----------\r\n" + text;
+}
 
 inline std::string EndNotice(const std::string& title) {
-    return title + "\r\n\r\nTHE STUDY HAS ENDED BUT WILL RESTART IF YOU ARE IN THE AUTOMATED MODE\r\n";
+    return title +
+           "\r\n\r\nTHE STUDY HAS ENDED BUT WILL RESTART IF YOU ARE IN THE AUTOMATED MODE\r\n";
 }

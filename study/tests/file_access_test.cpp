@@ -1,6 +1,7 @@
+#include "study/file_access.h"
+
 #include <gtest/gtest.h>
 
-#include "study/file_access.h"
 #include "study/tests/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -120,6 +121,22 @@ TEST(MoveFileTest, ByCopyDeletesTheSourceOnlyOnceCopied) {
     WriteFile(folder / "b.qna", "study");
     EXPECT_FALSE(MoveFileByCopy(folder / "b.qna", folder / "nowhere" / "b.qna"));
     EXPECT_EQ(ReadFile(folder / "b.qna"), "study");
+}
+
+TEST(MoveFileTest, MovesAcrossFileSystems) {
+    TempFolder folder;
+    const fs::path shm = "/dev/shm";
+    struct stat here {}, there {};
+    if (::stat(folder.path().c_str(), &here) != 0 || ::stat(shm.c_str(), &there) != 0 ||
+        here.st_dev == there.st_dev) {
+        GTEST_SKIP() << "needs a second file system at " << shm;
+    }
+    const fs::path target = shm / ("larkspan-test-" + std::to_string(::getpid()) + ".qna");
+    WriteFile(folder / "a.qna", "study");
+    EXPECT_TRUE(MoveFileSafely(folder / "a.qna", target));
+    EXPECT_FALSE(fs::exists(folder / "a.qna"));
+    EXPECT_EQ(ReadFile(target), "study");
+    fs::remove(target);
 }
 
 TEST(MoveFileTest, AFailedMoveLeavesTheSource) {

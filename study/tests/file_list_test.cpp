@@ -1,6 +1,7 @@
+#include "study/file_list.h"
+
 #include <gtest/gtest.h>
 
-#include "study/file_list.h"
 #include "study/tests/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -12,9 +13,9 @@ TEST(RefreshFileListTest, ListsMatchingRegularFilesSortedIgnoringCase) {
     for (const char* name : {"b.qna", "A.QNA", "c.Qna", "notes.txt", ".hidden.qna", "a.qna.bak"}) {
         WriteFile(folder / name, "T");
     }
-    fs::create_directory(folder / "x.qna");                            // a folder
-    fs::create_symlink(folder / "missing", folder / "dangling.qna");   // leads nowhere
-    fs::create_symlink(folder / "b.qna", folder / "link.qna");         // leads to a study
+    fs::create_directory(folder / "x.qna");                           // a folder
+    fs::create_symlink(folder / "missing", folder / "dangling.qna");  // leads nowhere
+    fs::create_symlink(folder / "b.qna", folder / "link.qna");        // leads to a study
     ASSERT_EQ(::mkfifo((folder / "fifo.qna").c_str(), 0600), 0);
 
     FileListView list{folder.path(), "*.qna", {"stale"}, 3};

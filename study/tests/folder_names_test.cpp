@@ -1,6 +1,7 @@
+#include "study/folder_names.h"
+
 #include <gtest/gtest.h>
 
-#include "study/folder_names.h"
 #include "study/tests/temp_folder.h"
 
 namespace fs = std::filesystem;

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "study/line_kind.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

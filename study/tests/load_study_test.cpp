@@ -1,6 +1,7 @@
+#include "study/load_study.h"
+
 #include <gtest/gtest.h>
 
-#include "study/load_study.h"
 #include "study/tests/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -81,8 +82,7 @@ TEST_F(LoadStudyTest, MovesStrayStudyFilesIntoTheLibrary) {
     EXPECT_EQ(NamesIn(program.path()), (std::set<std::string>{"QNA", "default.ini", "notes.txt"}));
     EXPECT_EQ(ReadFile(program / "QNA" / "math.qna"), "new");
     EXPECT_EQ(ReadFile(program / "QNA" / "HISTORY.QNA"), "history");
-    EXPECT_EQ(state.File1.names,
-              (std::vector<std::string>{"HISTORY.QNA", "keep.qna", "math.qna"}));
+    EXPECT_EQ(state.File1.names, (std::vector<std::string>{"HISTORY.QNA", "keep.qna", "math.qna"}));
 }
 
 // On a case-sensitive disk two stray files can differ only in case; both are

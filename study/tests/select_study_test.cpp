@@ -1,9 +1,10 @@
+#include "study/select_study.h"
+
 #include <algorithm>
 
 #include <gtest/gtest.h>
 
 #include "study/load_study.h"
-#include "study/select_study.h"
 #include "study/tests/temp_folder.h"
 
 namespace fs = std::filesystem;

@@ -1,9 +1,10 @@
+#include "study/study_text.h"
+
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "study/study_text.h"
 #include "study/tests/temp_folder.h"
 
 namespace {
@@ -49,23 +50,26 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"utf8_bom_only", "\xEF\xBB\xBF", {}},
         ReadCase{"utf16_le_with_bom", "\xFF\xFET\0\r\0\n\0\xE9\0"s, {"T", "\xC3\xA9"}},
         ReadCase{"utf16_be_with_bom", "\xFE\xFF\0T\0\r\0\n\x20\x26"s, {"T", "\xE2\x80\xA6"}},
-        ReadCase{"windows_1252_when_not_utf8", "caf\xE9 10\x85 \x80", {"caf\xC3\xA9 10\xE2\x80\xA6 \xE2\x82\xAC"}},
+        ReadCase{"windows_1252_when_not_utf8",
+                 "caf\xE9 10\x85 \x80",
+                 {"caf\xC3\xA9 10\xE2\x80\xA6 \xE2\x82\xAC"}},
         // One stray byte decides for the whole file, or a file would mix encodings.
         ReadCase{"invalid_utf8_reads_whole_file_as_1252",
-                 "\xC3\xA9\n\xE9", {"\xC3\x83\xC2\xA9", "\xC3\xA9"}},
+                 "\xC3\xA9\n\xE9",
+                 {"\xC3\x83\xC2\xA9", "\xC3\xA9"}},
         ReadCase{"overlong_utf8_is_not_utf8", "\xC0\xAF", {"\xC3\x80\xC2\xAF"}},
         ReadCase{"nul_bytes_are_kept", "a\0b\nc"s, {"a\0b"s, "c"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IsValidUtf8Test, AcceptsOnlyWellFormedSequences) {
     EXPECT_TRUE(IsValidUtf8("plain ascii longer than eight bytes"));
-    EXPECT_TRUE(IsValidUtf8("\xF0\x9F\x98\x80"));          // U+1F600
-    EXPECT_TRUE(IsValidUtf8("\xF4\x8F\xBF\xBF"));          // U+10FFFF
-    EXPECT_FALSE(IsValidUtf8("\xF4\x90\x80\x80"));         // above U+10FFFF
-    EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));             // a surrogate
-    EXPECT_FALSE(IsValidUtf8("\xE0\x80\xAF"));             // overlong
-    EXPECT_FALSE(IsValidUtf8("abcdefgh\xE2\x82"));         // cut short at the end
-    EXPECT_FALSE(IsValidUtf8("\x80"));                     // a lone tail byte
+    EXPECT_TRUE(IsValidUtf8("\xF0\x9F\x98\x80"));   // U+1F600
+    EXPECT_TRUE(IsValidUtf8("\xF4\x8F\xBF\xBF"));   // U+10FFFF
+    EXPECT_FALSE(IsValidUtf8("\xF4\x90\x80\x80"));  // above U+10FFFF
+    EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));      // a surrogate
+    EXPECT_FALSE(IsValidUtf8("\xE0\x80\xAF"));      // overlong
+    EXPECT_FALSE(IsValidUtf8("abcdefgh\xE2\x82"));  // cut short at the end
+    EXPECT_FALSE(IsValidUtf8("\x80"));              // a lone tail byte
 }
 
 TEST(ReadStudyFileTest, ReadsARegularFile) {
