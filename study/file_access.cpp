@@ -29,6 +29,7 @@ public:
     }
 
     int get() const { return fd_; }
+    int Release() { return std::exchange(fd_, -1); }
     bool valid() const { return fd_ >= 0; }
 
     // Closing can report a failed write-back, so the callers that write check it.
@@ -118,6 +119,11 @@ void SyncFolder(const fs::path& folder) {
 }
 
 }  // namespace
+
+int OpenRegularFile(const fs::path& path) {
+    Fd fd = OpenRegularForReading(path);
+    return fd.Release();
+}
 
 std::optional<std::string> ReadRegularFile(const fs::path& path) {
     const Fd fd = OpenRegularForReading(path);

@@ -12,6 +12,10 @@
 // socket or device, or a file that cannot be opened, gives nothing, at once.
 std::optional<std::string> ReadRegularFile(const std::filesystem::path& path);
 
+// Opens a regular file (or a link to one) for reading without waiting on a
+// FIFO; -1 for anything else. The caller closes the descriptor.
+int OpenRegularFile(const std::filesystem::path& path);
+
 // Creates an empty file when there is none; an existing file is not changed,
 // and a symbolic link is left alone.
 bool TouchFile(const std::filesystem::path& path);

@@ -126,7 +126,8 @@ TEST(MoveFileTest, ByCopyDeletesTheSourceOnlyOnceCopied) {
 TEST(MoveFileTest, MovesAcrossFileSystems) {
     TempFolder folder;
     const fs::path shm = "/dev/shm";
-    struct stat here {}, there {};
+    struct stat here {
+    }, there{};
     if (::stat(folder.path().c_str(), &here) != 0 || ::stat(shm.c_str(), &there) != 0 ||
         here.st_dev == there.st_dev) {
         GTEST_SKIP() << "needs a second file system at " << shm;

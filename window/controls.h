@@ -1,0 +1,69 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTextEdit>
+
+// Qt's stock controls with the few habits the program relies on.
+
+// A push button that Enter and Return press as well as Space. Qt gives a
+// button outside a dialog Space alone, but the help teaches Enter.
+class PushButton : public QPushButton {
+    Q_OBJECT
+public:
+    PushButton(const QString& caption, QWidget* parent);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+// The picture area: stretches its picture to its box, is transparent without
+// one, and reports a click.
+class PictureView : public QLabel {
+    Q_OBJECT
+public:
+    explicit PictureView(QWidget* parent);
+
+signals:
+    void clicked();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    bool pressed_ = false;
+};
+
+// The large text area: every line centred, vertical scroll bar always there,
+// read-only but focusable and selectable, so it always shows what it was told.
+class CentredTextArea : public QTextEdit {
+    Q_OBJECT
+public:
+    explicit CentredTextArea(QWidget* parent);
+
+    // Text with CR LF (or lone CR) line breaks.
+    void SetText(std::string_view text);
+    void SetColors(QColor back, QColor text);
+
+private:
+    std::optional<std::string> shown_;
+};
+
+// A group frame drawn with its caption in the top border line and filled,
+// so that what lies behind it (the green light when it blinks off) is
+// hidden. Qt's own styles put the caption above the border, where it would
+// crowd the controls placed just inside the frame's top.
+class FrameBox : public QGroupBox {
+    Q_OBJECT
+public:
+    FrameBox(const QString& caption, QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};

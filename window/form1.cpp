@@ -1,0 +1,322 @@
+#include "window/form1.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QStyle>
+
+#include "stepping/auto_play.h"
+#include "stepping/step.h"
+#include "study/load_study.h"
+#include "study/select_study.h"
+#include "window/controls.h"
+#include "window/form1_layout.h"
+#include "window/help_texts.h"
+
+namespace layout = form1_layout;
+
+namespace {
+
+QString FromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QColor ToQColor(Rgb color) {
+    return QColor(color.red, color.green, color.blue);
+}
+
+// "MS Sans Serif" is rarely installed outside Windows. A face of Arial's
+// metrics comes closest to its widths, so captions fit where they were
+// designed to; failing those, the style hint takes the system's sans-serif.
+void SubstituteMissingFaces() {
+    static const bool once = [] {
+        QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                                   {QStringLiteral("Microsoft Sans Serif"),
+                                    QStringLiteral("Liberation Sans"), QStringLiteral("Arimo")});
+        return true;
+    }();
+    (void)once;
+}
+
+QFont SansFont(double points, bool bold = false) {
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
+// Resolves to a metric-compatible face such as Liberation Sans where Arial
+// itself is missing.
+QFont ArialFont(double points) {
+    QFont font(QStringLiteral("Arial"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(points);
+    return font;
+}
+
+QLabel* MakeLabel(const layout::Control& control, QWidget* parent) {
+    auto* label = new QLabel(QString::fromUtf8(control.caption), parent);
+    label->setTextFormat(Qt::PlainText);  // a study's title is not markup
+    return label;
+}
+
+QLabel* MakeLight(const layout::Control& control, QColor color, QWidget* parent) {
+    QPixmap square(TwipsToPixels(control.place.width), TwipsToPixels(control.place.height));
+    square.fill(color);
+    auto* light = new QLabel(parent);
+    light->setPixmap(square);
+    return light;
+}
+
+template <typename Widget>
+Widget* Place(Widget* widget, const layout::Control& control, const char* name) {
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setGeometry(control.place.ToPixels());
+    return widget;
+}
+
+}  // namespace
+
+Form1::Form1(std::filesystem::path programFolder, QWidget* parent)
+    : QMainWindow(parent),
+      programFolder_(std::move(programFolder)),
+      platform_(this, QSize(TwipsToPixels(kPictureWidthTwips), TwipsToPixels(kPictureHeightTwips))),
+      timer1_(this) {
+    SubstituteMissingFaces();
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QString::fromUtf8(layout::kCaption));
+    setWindowIcon(QIcon(QStringLiteral(":/larkspan/larkspan-32.png")));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    BuildMenus();
+    BuildControls();
+    BindEvents();
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    adjustSize();
+    if (const QScreen* shown = screen()) {
+        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
+                                        shown->availableGeometry()));
+    }
+
+    timer1_.setTimerType(Qt::PreciseTimer);
+    timer1_.setInterval(state_.Timer1.intervalMs);
+
+    LoadStudy(state_, programFolder_);
+    Draw();
+    command1_->setFocus();
+}
+
+Form1::~Form1() = default;
+
+void Form1::BuildMenus() {
+    QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
+    file->addAction(QStringLiteral("Exit"), this, &Form1::ExitProgram)
+        ->setObjectName(QStringLiteral("Exit"));
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("Help"));
+    help->addAction(QStringLiteral("Basic"), this, [this] { ShowBasicHelp(platform_); })
+        ->setObjectName(QStringLiteral("Basic"));
+    help->addAction(QStringLiteral("RollingYourOwn"), this,
+                    [this] { ShowRollingYourOwn(platform_, programFolder_); })
+        ->setObjectName(QStringLiteral("RollingYourOwn"));
+    help->addAction(QStringLiteral("AboutUsingPictures"), this,
+                    [this] { ShowAboutUsingPictures(platform_); })
+        ->setObjectName(QStringLiteral("AboutUsingPictures"));
+    help->addAction(QStringLiteral("About"), this, [this] { ShowAbout(platform_); })
+        ->setObjectName(QStringLiteral("About"));
+}
+
+void Form1::BuildControls() {
+    client_ = new QWidget(this);
+    client_->setFixedSize(TwipsToPixels(layout::kClientWidth),
+                          TwipsToPixels(layout::kClientHeight));
+    client_->setFont(SansFont(layout::kDefaultPointSize));
+    setCentralWidget(client_);
+
+    label3_ = Place(MakeLabel(layout::kLabel3, client_), layout::kLabel3, "Label3");
+    label3_->setWordWrap(true);
+    label3_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    label3_->setFont(SansFont(layout::kNoticePointSize, true));
+
+    label2_ = Place(MakeLabel(layout::kLabel2, client_), layout::kLabel2, "Label2");
+    label2_->setFont(SansFont(layout::kTitlePointSize, true));
+
+    imageOff_ =
+        Place(MakeLight(layout::kImageOff, Qt::red, client_), layout::kImageOff, "ImageOff");
+    imageOn_ = Place(MakeLight(layout::kImageOn, Qt::green, client_), layout::kImageOn, "ImageOn");
+
+    label1_ = Place(MakeLabel(layout::kLabel1, client_), layout::kLabel1, "Label1");
+    label1_->setText(FromUtf8(CreditNotice()));
+    label1_->setFrameStyle(QFrame::Box | QFrame::Plain);
+    label1_->setAlignment(Qt::AlignCenter);
+    label1_->setWordWrap(true);
+    label1_->setFont(SansFont(layout::kDefaultPointSize, true));
+
+    image1_ = Place(new PictureView(client_), layout::kImage1, "Image1");
+
+    txtFortune_ = Place(new CentredTextArea(client_), layout::kTxtFortune, "TxtFortune");
+    txtFortune_->setFont(ArialFont(layout::kTextAreaPointSize));
+
+    frame1_ = Place(new FrameBox(QString::fromUtf8(layout::kFrame1.caption), client_),
+                    layout::kFrame1, "Frame1");
+    frame2_ = Place(new FrameBox(QString::fromUtf8(layout::kFrame2.caption), client_),
+                    layout::kFrame2, "Frame2");
+    command4_ = Place(new PushButton(QString::fromUtf8(layout::kCommand4.caption), frame2_),
+                      layout::kCommand4, "Command4");
+
+    command1_ = Place(new PushButton(QString::fromUtf8(layout::kCommand1.caption), client_),
+                      layout::kCommand1, "Command1");
+    combo1_ = Place(new QComboBox(client_), layout::kCombo1, "Combo1");
+    for (std::string_view entry : IntervalList::kEntries) {
+        combo1_->addItem(FromUtf8(entry));
+    }
+    command2_ = Place(new PushButton(QString::fromUtf8(layout::kCommand2.caption), client_),
+                      layout::kCommand2, "Command2");
+    command3_ = Place(new PushButton(QString::fromUtf8(layout::kCommand3.caption), client_),
+                      layout::kCommand3, "Command3");
+    file1_ = Place(new QListWidget(client_), layout::kFile1, "File1");
+    command7_ = Place(new PushButton(QString::fromUtf8(layout::kCommand7.caption), client_),
+                      layout::kCommand7, "Command7");
+    command7_->setFont(SansFont(layout::kDefaultPointSize, true));
+
+    // Back to front. Labels and pictures lie behind every other control,
+    // the rest in the order of the design.
+    for (QWidget* widget : std::initializer_list<QWidget*>{
+             label3_, label2_, imageOff_, imageOn_, label1_, image1_, txtFortune_, frame1_, frame2_,
+             command1_, combo1_, command2_, command3_, file1_, command7_}) {
+        widget->raise();
+    }
+
+    for (QWidget* passive : std::initializer_list<QWidget*>{label1_, label2_, label3_, imageOn_,
+                                                            imageOff_, image1_, frame1_, frame2_}) {
+        passive->setFocusPolicy(Qt::NoFocus);
+    }
+    setTabOrder(command1_, command2_);
+    setTabOrder(command2_, combo1_);
+    setTabOrder(combo1_, command3_);
+    setTabOrder(command3_, command7_);
+    setTabOrder(command7_, txtFortune_);
+    setTabOrder(txtFortune_, file1_);
+    setTabOrder(file1_, command4_);
+}
+
+void Form1::BindEvents() {
+    connect(command1_, &QPushButton::clicked, this,
+            [this] { Handle([this] { StepForward(state_, platform_); }); });
+    connect(image1_, &PictureView::clicked, this,
+            [this] { Handle([this] { StepForward(state_, platform_); }); });
+    connect(command7_, &QPushButton::clicked, this,
+            [this] { Handle([this] { StepBack(state_, platform_); }); });
+    connect(command2_, &QPushButton::clicked, this,
+            [this] { Handle([this] { StartAutoPlay(state_, platform_); }); });
+    connect(command3_, &QPushButton::clicked, this,
+            [this] { Handle([this] { StopAutoPlay(state_); }); });
+    connect(command4_, &QPushButton::clicked, this,
+            [this] { Handle([this] { RefreshStudyList(state_, programFolder_); }); });
+    connect(&timer1_, &QTimer::timeout, this, [this] {
+        // A message box runs its own event loop; a tick handled inside it
+        // could open another box behind it, and so on.
+        if (!platform_.ShowingMessage()) {
+            Handle([this] { TimerTick(state_, platform_); });
+        }
+    });
+    connect(file1_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+        Handle([this, item] {
+            state_.File1.listIndex = file1_->row(item);
+            SelectStudy(state_, programFolder_);
+        });
+    });
+
+    // Choices that only write the record: the window shows them already.
+    connect(combo1_, &QComboBox::currentIndexChanged, this,
+            [this](int index) { state_.Combo1.SetListIndex(index); });
+    connect(file1_, &QListWidget::currentRowChanged, this,
+            [this](int row) { state_.File1.listIndex = row; });
+}
+
+template <typename Operation>
+void Form1::Handle(Operation operation) {
+    if (exiting_) {
+        return;
+    }
+    operation();
+    if (!exiting_) {
+        Draw();
+    }
+}
+
+void Form1::Draw() {
+    label2_->setText(FromUtf8(state_.Label2));
+
+    txtFortune_->SetText(state_.TxtFortune.text);
+    txtFortune_->SetColors(ToQColor(state_.TxtFortune.backColor), ToQColor(TextArea::kForeColor));
+    txtFortune_->setVisible(state_.TxtFortune.visible);
+
+    DrawPicture();
+
+    imageOn_->move(TwipsToPixels(state_.ImageOn.left), imageOn_->y());
+    imageOn_->setVisible(state_.ImageOn.visible);
+    imageOff_->setVisible(state_.ImageOff.visible);
+
+    {
+        const QSignalBlocker quiet(combo1_);
+        combo1_->setCurrentIndex(state_.Combo1.ListIndex());
+    }
+    DrawStudyList();
+
+    // Starting a running timer would restart its second; only a change of
+    // state touches it.
+    if (state_.Timer1.enabled && !timer1_.isActive()) {
+        timer1_.start();
+    } else if (!state_.Timer1.enabled && timer1_.isActive()) {
+        timer1_.stop();
+    }
+}
+
+void Form1::DrawPicture() {
+    QRect place = layout::kImage1.place.ToPixels();
+    place.setSize({TwipsToPixels(state_.Image1.width), TwipsToPixels(state_.Image1.height)});
+    image1_->setGeometry(place);
+    if (state_.Image1.picture != drawnPicture_) {
+        drawnPicture_ = state_.Image1.picture;
+        if (const auto* picture = dynamic_cast<const QtPicture*>(drawnPicture_.get())) {
+            image1_->setPixmap(picture->pixmap);
+        } else {
+            image1_->clear();
+        }
+    }
+    image1_->setVisible(state_.Image1.visible);
+}
+
+void Form1::DrawStudyList() {
+    const QSignalBlocker quiet(file1_);
+    if (state_.File1.names != drawnNames_) {
+        drawnNames_ = state_.File1.names;
+        file1_->clear();
+        for (const std::string& name : drawnNames_) {
+            file1_->addItem(QFile::decodeName(QByteArray::fromStdString(name)));
+        }
+    }
+    file1_->setCurrentRow(static_cast<int>(state_.File1.listIndex));
+}
+
+void Form1::ExitProgram() {
+    close();
+}
+
+// The program ends with its only window: Qt quits the event loop when the
+// last window closes, and nothing is handled after this.
+void Form1::closeEvent(QCloseEvent* event) {
+    exiting_ = true;
+    timer1_.stop();
+    event->accept();
+}

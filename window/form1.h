@@ -1,0 +1,79 @@
+#pragma once
+
+#include <filesystem>
+
+#include <QMainWindow>
+#include <QTimer>
+
+#include "stepping/form1_state.h"
+#include "window/qt_platform_services.h"
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class CentredTextArea;
+class PictureView;
+class PushButton;
+
+// The program's one window. It owns the state record, runs one operation per
+// event and then draws the record; it holds no state of its own beyond what
+// the widgets need to show the record.
+class Form1 : public QMainWindow {
+    Q_OBJECT
+public:
+    // Builds the window and loads the current study from `programFolder`.
+    explicit Form1(std::filesystem::path programFolder, QWidget* parent = nullptr);
+    ~Form1() override;
+
+    const Form1State& State() const { return state_; }
+    const std::filesystem::path& ProgramFolder() const { return programFolder_; }
+
+    // Stops everything and ends the program: nothing is asked or saved.
+    void ExitProgram();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildMenus();
+    void BuildControls();
+    void BindEvents();
+
+    // Runs one operation on the record, then shows the result.
+    template <typename Operation>
+    void Handle(Operation operation);
+
+    // The one place that turns the record into what the widgets show.
+    void Draw();
+    void DrawPicture();
+    void DrawStudyList();
+
+    Form1State state_;
+    const std::filesystem::path programFolder_;
+    QtPlatformServices platform_;
+    QTimer timer1_;
+    bool exiting_ = false;
+
+    QWidget* client_ = nullptr;
+    QLabel* label2_ = nullptr;
+    CentredTextArea* txtFortune_ = nullptr;
+    PictureView* image1_ = nullptr;
+    QLabel* label3_ = nullptr;
+    QLabel* imageOn_ = nullptr;
+    QLabel* imageOff_ = nullptr;
+    QLabel* label1_ = nullptr;
+    QGroupBox* frame1_ = nullptr;
+    QGroupBox* frame2_ = nullptr;
+    PushButton* command1_ = nullptr;
+    PushButton* command2_ = nullptr;
+    PushButton* command3_ = nullptr;
+    PushButton* command4_ = nullptr;
+    PushButton* command7_ = nullptr;
+    QComboBox* combo1_ = nullptr;
+    QListWidget* file1_ = nullptr;
+
+    // What was last drawn, so unchanged parts are left alone.
+    PictureHandle drawnPicture_;
+    std::vector<std::string> drawnNames_;
+};

@@ -1,0 +1,75 @@
+#include "window/qt_platform_services.h"
+
+#include <unistd.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QImageReader>
+#include <QMessageBox>
+#include <QScopedValueRollback>
+
+#include "study/file_access.h"
+
+namespace {
+
+QString MessageText(std::string_view text) {
+    QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return shown;
+}
+
+}  // namespace
+
+QtPlatformServices::QtPlatformServices(QWidget* window, QSize pictureBox)
+    : window_(window), pictureBox_(pictureBox) {}
+
+void QtPlatformServices::ShowMessage(std::string_view text, std::string_view title) {
+    QMessageBox box(window_);
+    box.setWindowTitle(MessageText(title.empty() ? kApplicationTitle : title));
+    box.setIcon(QMessageBox::NoIcon);
+    box.setTextFormat(Qt::PlainText);  // the help texts hold "<<"
+    box.setText(MessageText(text));
+    box.setStandardButtons(QMessageBox::Ok);
+    const QScopedValueRollback showing(showingMessage_, true);
+    box.exec();
+}
+
+PictureHandle QtPlatformServices::LoadPictureFile(const std::string& path) {
+    const qreal ratio = window_ ? window_->devicePixelRatioF() : 1.0;
+    QImage image = DecodePicture(path, pictureBox_ * ratio);
+    if (image.isNull()) {
+        return nullptr;
+    }
+    QPixmap pixmap = QPixmap::fromImage(std::move(image));
+    pixmap.setDevicePixelRatio(ratio);
+    return std::make_shared<QtPicture>(std::move(pixmap));
+}
+
+void QtPlatformServices::Beep() {
+    QApplication::beep();
+}
+
+QImage QtPlatformServices::DecodePicture(const std::string& path, QSize size) {
+    // Opened by hand so that only a regular file is ever read: a FIFO or a
+    // device named in a study would otherwise hang the window.
+    const int fd = OpenRegularFile(path);
+    if (fd < 0) {
+        return {};
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return {};
+    }
+    // The reader keeps its allocation limit, so a huge or hostile image is
+    // refused instead of eating the memory.
+    QImageReader reader(&file);
+    reader.setAutoTransform(true);
+    // The box stretches whatever it shows, so decoding at its size loses
+    // nothing and costs a fraction of a full decode. The size asked for is
+    // that of the image as stored, before it is turned upright.
+    const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
+    reader.setScaledSize(turned ? size.transposed() : size);
+    return reader.read();
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QImage>
+#include <QPixmap>
+#include <QPointer>
+#include <QSize>
+#include <QWidget>
+
+#include "stepping/platform_services.h"
+
+// A picture as the window shows it.
+class QtPicture : public Picture {
+public:
+    explicit QtPicture(QPixmap pixmap) : pixmap(std::move(pixmap)) {}
+    const QPixmap pixmap;
+};
+
+// The platform services on Qt.
+class QtPlatformServices : public PlatformServices {
+public:
+    // `window` parents the message boxes and tells the screen's pixel density;
+    // `pictureBox` is the size, in logical pixels, that pictures are shown at.
+    QtPlatformServices(QWidget* window, QSize pictureBox);
+
+    void ShowMessage(std::string_view text, std::string_view title) override;
+    PictureHandle LoadPictureFile(const std::string& path) override;
+    void Beep() override;
+
+    // True while a message box is open. Its event loop still delivers timer
+    // ticks, and the window ignores them meanwhile.
+    bool ShowingMessage() const { return showingMessage_; }
+
+    // Decodes the image at `path` straight to `size` device pixels (upright,
+    // as its EXIF orientation says). A null image on any failure.
+    static QImage DecodePicture(const std::string& path, QSize size);
+
+private:
+    QPointer<QWidget> window_;
+    QSize pictureBox_;
+    bool showingMessage_ = false;
+};

@@ -1,0 +1,338 @@
+#include <algorithm>
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextEdit>
+
+#include "window/tests/window_fixture.h"
+
+namespace {
+
+bool IsInside(const QWidget* widget, const QWidget* ancestor) {
+    for (; widget; widget = widget->parentWidget()) {
+        if (widget == ancestor) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QString Plain(const std::string& crlfText) {
+    return QString::fromStdString(crlfText).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+}
+
+QString ShownText(const QWidget* area) {
+    return static_cast<const QTextEdit*>(area)->toPlainText();
+}
+
+TEST_F(WindowTest, ControlsSitWhereDesignedWithTheirCaptionsAndFonts) {
+    Open("T\r\n");
+    const struct {
+        const char* name;
+        QRect place;  // logical pixels, 15 twips each
+        QString caption;
+        double points;
+        bool bold;
+        bool visible;
+    } controls[] = {
+        {"Command7", {128, 368, 81, 25}, "<<", 8.25, true, true},
+        {"File1", {304, 312, 209, 45}, "", 8.25, false, true},
+        {"Command3", {40, 368, 81, 25}, "Stop/Pause", 8.25, false, true},
+        {"Command2", {40, 336, 81, 25}, "Start", 8.25, false, true},
+        {"Combo1", {136, 336, 73, 21}, "", 8.25, false, true},
+        {"Command1", {40, 304, 169, 25}, "Step", 8.25, false, true},
+        {"Frame2",
+         {288, 288, 233, 113},
+         "Studies (Double Click To Load a New Study)",
+         8.25,
+         false,
+         true},
+        {"Command4", {16, 80, 209, 25}, "Refresh", 8.25, false, true},
+        {"Frame1", {32, 288, 193, 113}, "Speed  And Control:", 8.25, false, true},
+        {"TxtFortune", {8, 24, 529, 257}, "", 14.25, false, true},
+        {"Image1", {80, 24, 385, 257}, "", 8.25, false, true},
+        {"Label1", {48, 416, 465, 33}, "", 8.25, true, true},
+        {"ImageOn", {16, 344, 10, 10}, "", 8.25, false, false},
+        {"ImageOff", {16, 344, 10, 10}, "", 8.25, false, false},
+        {"Label2", {16, 0, 465, 25}, "T", 12, true, true},
+        {"Label3",
+         {96, 64, 369, 193},
+         "The Image Requested in this study is not available. Please check the study file for the "
+         "location of the picture file. You may now continue with the study",
+         18,
+         true,
+         true},
+    };
+    for (const auto& c : controls) {
+        const QWidget* widget = Find(c.name);
+        ASSERT_NE(widget, nullptr);
+        EXPECT_EQ(widget->geometry(), c.place) << c.name;
+        EXPECT_DOUBLE_EQ(widget->font().pointSizeF(), c.points) << c.name;
+        EXPECT_EQ(widget->font().bold(), c.bold) << c.name;
+        EXPECT_EQ(widget->isVisible(), c.visible) << c.name;
+        QString caption;
+        if (const auto* button = qobject_cast<const QPushButton*>(widget)) {
+            caption = button->text();
+        } else if (const auto* frame = qobject_cast<const QGroupBox*>(widget)) {
+            caption = frame->title();
+        } else if (const auto* label = qobject_cast<const QLabel*>(widget);
+                   label && c.name != std::string("Label1")) {
+            caption = label->text();
+        }
+        EXPECT_EQ(caption, c.caption) << c.name;
+    }
+    EXPECT_EQ(Find("Command4")->parentWidget(), Find("Frame2"));
+    EXPECT_EQ(Find<QTextEdit>("TxtFortune")->font().family(), QStringLiteral("Arial"));
+}
+
+TEST_F(WindowTest, TheWindowIsFixedCentredAndCaptioned) {
+    Open("");
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Larkspan - Self Study Virtual Educator"));
+    EXPECT_EQ(form->centralWidget()->size(), QSize(551, 458));
+    EXPECT_EQ(form->minimumSize(), form->maximumSize());
+    EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(form->windowFlags() & Qt::WindowMinimizeButtonHint);
+    const QRect screen = form->screen()->availableGeometry();
+    EXPECT_LE((form->geometry().center() - screen.center()).manhattanLength(), 2);
+
+    QStringList menus;
+    for (QAction* menu : form->menuBar()->actions()) {
+        QStringList items;
+        for (QAction* item : menu->menu()->actions()) {
+            items << item->text();
+        }
+        menus << menu->text() + ": " + items.join(QLatin1String(", "));
+    }
+    EXPECT_EQ(menus, QStringList(
+                         {"File: Exit", "Help: Basic, RollingYourOwn, AboutUsingPictures, About"}));
+}
+
+TEST_F(WindowTest, AtStartTheStudyIsShownAndNoLightIsLit) {
+    Open("MATHEMATICS:\r\nQ-1 + 1\r\n");
+    EXPECT_EQ(Find<QLabel>("Label2")->text(), "MATHEMATICS:");
+    EXPECT_EQ(ShownText(Find("TxtFortune")), "MATHEMATICS:");
+    EXPECT_EQ(Find<QComboBox>("Combo1")->currentText(), "8");
+    const QListWidget* library = Find<QListWidget>("File1");
+    ASSERT_EQ(library->count(), 2);
+    EXPECT_EQ(library->item(0)->text(), "history.qna");
+    EXPECT_EQ(library->item(1)->text(), "math.qna");
+    EXPECT_FALSE(Timer()->isActive());
+    EXPECT_EQ(QApplication::focusWidget(), Find("Command1"));
+}
+
+TEST_F(WindowTest, WhatLiesOnTopWhereControlsOverlap) {
+    Open("T\r\n");
+    const QWidget* client = form->centralWidget();
+    const auto topAt = [&](QPoint point) { return client->childAt(point); };
+
+    EXPECT_TRUE(IsInside(topAt({270, 150}), Find("TxtFortune")));  // over Image1 and Label3
+    EXPECT_TRUE(IsInside(topAt({310, 340}), Find("File1")));       // inside Frame2
+    EXPECT_TRUE(IsInside(topAt({100, 320}), Find("Command1")));    // inside Frame1
+
+    // The green light blinks by sliding under the frame and the Start button.
+    Click("Command2");
+    QWidget* light = Find("ImageOn");
+    light->move(53, light->y());
+    EXPECT_FALSE(IsInside(topAt({57, 348}), light));
+    light->move(16, light->y());
+    EXPECT_EQ(topAt({20, 348}), light);
+}
+
+TEST_F(WindowTest, StepByClickAndByEnter) {
+    Open("SCIENCE:\r\nQ-what is water\r\nA-h2o\r\nQ-and ice\r\n");
+    Click("Command1");  // the title line: nothing new
+    EXPECT_EQ(ShownText(Find("TxtFortune")), "SCIENCE:");
+    QTest::keyClick(Find("Command1"), Qt::Key_Return);
+    EXPECT_EQ(ShownText(Find("TxtFortune")), Plain("QUESTION:\r\n-----------\r\nWHAT IS WATER"));
+    QTest::keyClick(Find("Command1"), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(ShownText(Find("TxtFortune")), Plain("ANSWER:\r\n-----------\r\nH2O"));
+    QTest::keyClick(Find("Command1"), Qt::Key_Space);
+    EXPECT_EQ(form->State().TxtCurrentListIndex, 3);
+
+    Click("Command7");
+    EXPECT_EQ(ShownText(Find("TxtFortune")), Plain("ANSWER:\r\n-----------\r\nH2O"));
+    EXPECT_EQ(form->State().TxtCurrentListIndex, 2);
+}
+
+TEST_F(WindowTest, TheTextAreaIsCentredScrollableAndReadOnly) {
+    Open(
+        "T\r\nQ-a question long enough to need more than one line in the text area, and more "
+        "than that, so that it wraps\r\n");
+    auto* area = Find<QTextEdit>("TxtFortune");
+    Click("Command1");
+    Click("Command1");
+    EXPECT_EQ(area->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_TRUE(area->verticalScrollBar()->isVisible());
+    EXPECT_EQ(area->document()->defaultTextOption().alignment() & Qt::AlignHorizontal_Mask,
+              Qt::AlignHCenter);
+    EXPECT_EQ(area->focusPolicy(), Qt::StrongFocus);
+
+    const QString before = area->toPlainText();
+    area->setFocus();
+    QTest::keyClicks(area, "typed");
+    QTest::keyClick(area, Qt::Key_Backspace);
+    EXPECT_EQ(area->toPlainText(), before);
+}
+
+TEST_F(WindowTest, TheTextAreaShowsItsColours) {
+    Open("T\r\nQ-q\r\nA-a\r\n");
+    auto* area = Find<QTextEdit>("TxtFortune");
+    const auto backAt = [&] { return area->viewport()->grab().toImage().pixelColor(5, 200); };
+    EXPECT_EQ(backAt(), QColor(0, 255, 255));
+    Click("Command1");
+    Click("Command1");
+    EXPECT_EQ(backAt(), QColor(192, 255, 255));
+    EXPECT_EQ(area->palette().color(QPalette::Text), QColor(0, 0, 192));
+    Click("Command1");
+    EXPECT_EQ(backAt(), QColor(0, 255, 255));
+}
+
+TEST_F(WindowTest, TheSpeedListTakesOnlyItsEntriesAndRunsNothing) {
+    Open("T\r\nQ-q\r\n");
+    auto* speed = Find<QComboBox>("Combo1");
+    EXPECT_FALSE(speed->isEditable());
+    ASSERT_EQ(speed->count(), 14);
+    EXPECT_EQ(speed->itemText(0), "60");
+    EXPECT_EQ(speed->itemText(13), "1");
+
+    speed->setFocus();
+    QTest::keyClick(speed, Qt::Key_Down);
+    EXPECT_EQ(form->State().Combo1.Text(), "7");  // down: a shorter interval
+    QTest::keyClick(speed, Qt::Key_Up);
+    QTest::keyClick(speed, Qt::Key_Up);
+    EXPECT_EQ(form->State().Combo1.Text(), "9");
+    EXPECT_EQ(form->State().TxtCurrentListIndex, -1);
+    EXPECT_FALSE(Timer()->isActive());
+}
+
+TEST_F(WindowTest, StartAndStopRunTheTimerAndTheLights) {
+    Open("T\r\nQ-q\r\nA-a\r\n");
+    auto* speed = Find<QComboBox>("Combo1");
+    speed->setCurrentIndex(speed->findText("1"));
+    Click("Command2");
+    EXPECT_TRUE(Timer()->isActive());
+    EXPECT_EQ(Timer()->interval(), 1000);
+    EXPECT_EQ(Timer()->timerType(), Qt::PreciseTimer);
+    EXPECT_TRUE(Find("ImageOn")->isVisible());
+    EXPECT_FALSE(Find("ImageOff")->isVisible());
+    EXPECT_TRUE(
+        ShownText(Find("TxtFortune")).endsWith("READY.......THE STUDY WILL BEGIN IN 1 SECONDS"));
+
+    const int timerId = Timer()->timerId();
+    Tick();
+    EXPECT_EQ(ShownText(Find("TxtFortune")), Plain("QUESTION:\r\n-----------\r\nQ"));
+    EXPECT_EQ(Find("ImageOn")->x(), 53);
+    Tick();
+    EXPECT_EQ(Find("ImageOn")->x(), 16);
+    Click("Command2");  // Start while running keeps the timer's second going
+    EXPECT_EQ(Timer()->timerId(), timerId);
+
+    Click("Command3");
+    EXPECT_FALSE(Timer()->isActive());
+    EXPECT_FALSE(Find("ImageOn")->isVisible());
+    EXPECT_TRUE(Find("ImageOff")->isVisible());
+}
+
+TEST_F(WindowTest, ADoubleClickLoadsAStudyAndKeepsTheInterval) {
+    Open("T\r\nQ-q\r\n");
+    auto* speed = Find<QComboBox>("Combo1");
+    speed->setCurrentIndex(speed->findText("30"));
+    auto* library = Find<QListWidget>("File1");
+
+    const QRect history = library->visualItemRect(library->item(0));
+    QTest::mouseClick(library->viewport(), Qt::LeftButton, {}, history.center());
+    EXPECT_EQ(form->State().File1.listIndex, 0);  // a single click only selects
+    EXPECT_EQ(form->State().Label2, "T");
+
+    const QRect math = library->visualItemRect(library->item(1));
+    QTest::mouseClick(library->viewport(), Qt::LeftButton, {}, math.center());
+    QTest::mouseDClick(library->viewport(), Qt::LeftButton, {}, math.center());
+    EXPECT_EQ(Find<QLabel>("Label2")->text(), "MATHEMATICS:");
+    EXPECT_EQ(ShownText(Find("TxtFortune")), "MATHEMATICS:");
+    EXPECT_EQ(form->State().List1.Count(), 4);
+    EXPECT_EQ(speed->currentText(), "30");
+    EXPECT_EQ(ReadFile(program / "default.ini"), ReadFile(program / "QNA" / "math.qna"));
+}
+
+TEST_F(WindowTest, RefreshListsNewStudies) {
+    Open("T\r\n");
+    WriteFile(program / "QNA" / "added.qna", "ADDED:\r\n");
+    auto* library = Find<QListWidget>("File1");
+    EXPECT_EQ(library->count(), 2);
+    Click("Command4");
+    ASSERT_EQ(library->count(), 3);
+    EXPECT_EQ(library->item(0)->text(), "added.qna");
+}
+
+TEST_F(WindowTest, AnEmptyStudyDuringAutoPlayOpensOneBoxAtATime) {
+    Open("T\r\nQ-q\r\n");
+    auto* speed = Find<QComboBox>("Combo1");
+    speed->setCurrentIndex(speed->findText("1"));
+    Click("Command2");
+    auto* library = Find<QListWidget>("File1");
+    WriteFile(program / "QNA" / "empty.qna", "");
+    Click("Command4");
+    ASSERT_EQ(library->item(0)->text(), "empty.qna");
+    const QPoint empty = library->visualItemRect(library->item(0)).center();
+    QTest::mouseClick(library->viewport(), Qt::LeftButton, {}, empty);
+    QTest::mouseDClick(library->viewport(), Qt::LeftButton, {}, empty);
+    ASSERT_TRUE(form->State().List1.Empty());
+
+    // While the box is open the timer keeps firing; those ticks must not
+    // open boxes of their own behind it.
+    std::vector<int> boxesOpen;
+    QTimer ticker;
+    ticker.setInterval(2);
+    QObject::connect(&ticker, &QTimer::timeout, &ticker, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) {
+            return;
+        }
+        Tick();
+        Tick();
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        boxesOpen.push_back(
+            static_cast<int>(std::count_if(windows.begin(), windows.end(), [](QWidget* w) {
+                return qobject_cast<QMessageBox*>(w) && w->isVisible();
+            })));
+        if (boxesOpen.size() == 3) {
+            EXPECT_EQ(box->text(),
+                      "There are no questions in the current study. Please load a study");
+            box->buttons().value(0)->click();
+        }
+    });
+    ticker.start();
+    Tick();
+    ticker.stop();
+    EXPECT_EQ(boxesOpen, (std::vector<int>{1, 1, 1}));
+    EXPECT_TRUE(Timer()->isActive());  // auto-play goes on once the box is closed
+}
+
+TEST_F(WindowTest, ClosingWhileAutoPlayRunsEndsWithoutAnotherStep) {
+    Open("T\r\nQ-q\r\nA-a\r\n");
+    Click("Command2");
+    const long cursor = form->State().TxtCurrentListIndex;
+    form->close();
+    EXPECT_FALSE(Timer()->isActive());
+    EXPECT_FALSE(form->isVisible());
+    Tick();
+    Click("Command1");
+    EXPECT_EQ(form->State().TxtCurrentListIndex, cursor);
+}
+
+TEST_F(WindowTest, ExitEndsTheProgram) {
+    Open("T\r\n");
+    Click("Command2");
+    QAction* exit = form->findChild<QAction*>("Exit");
+    ASSERT_NE(exit, nullptr);
+    exit->trigger();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(Timer()->isActive());
+}
+
+}  // namespace
