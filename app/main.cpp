@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QFile>
 
 #include "window/build_info.h"
 #include "window/form1.h"
@@ -9,7 +10,8 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Larkspan"));
     QApplication::setApplicationVersion(QString::fromLatin1(build_info::kVersion));
 
-    Form1 form1(FindProgramFolder());
+    const QByteArray executableFolder = QFile::encodeName(QApplication::applicationDirPath());
+    Form1 form1(ChooseProgramFolder(executableFolder.toStdString()));
     form1.show();
     return QApplication::exec();
 }

@@ -2,15 +2,13 @@
 
 #include <unistd.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 
-std::filesystem::path FindProgramFolder() {
-    const QByteArray beside = QFile::encodeName(QCoreApplication::applicationDirPath());
-    if (::access(beside.constData(), W_OK) == 0) {
-        return beside.toStdString();
+std::filesystem::path ChooseProgramFolder(const std::filesystem::path& executableFolder) {
+    if (::access(executableFolder.c_str(), W_OK) == 0) {
+        return executableFolder;
     }
     const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     QDir().mkpath(data);
