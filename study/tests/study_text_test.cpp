@@ -21,6 +21,8 @@ struct ReadCase {
     const char* name;
     std::string bytes;
     std::vector<std::string> lines;
+
+    friend void PrintTo(const ReadCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class StudyTextTest : public ::testing::TestWithParam<ReadCase> {};
