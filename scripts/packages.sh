@@ -25,4 +25,4 @@ BUILD_PACKAGES=(cmake make g++ libicu-dev)
 # What the window needs, to build and to look as designed.
 WINDOW_PACKAGES=(qt6-base-dev fonts-liberation2)
 # What the tests need besides.
-TEST_PACKAGES=(googletest libgtest-dev desktop-file-utils appstream)
+TEST_PACKAGES=(googletest libgtest-dev desktop-file-utils appstream clang libclang-rt-14-dev)

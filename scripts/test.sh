@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds Larkspan with warnings as errors and runs every test.
+# Builds Larkspan with warnings as errors and runs every test: the suite
+# under the sanitizers, a short fuzzing run, then the suite as shipped.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
@@ -13,6 +14,9 @@ cmake -S . -B build-sanitize -DLARKSPAN_BUILD_TESTS=ON -DLARKSPAN_WARNINGS_AS_ER
     -DLARKSPAN_SANITIZE=ON
 cmake --build build-sanitize --parallel "$jobs"
 ctest --test-dir build-sanitize --output-on-failure --parallel "$jobs"
+
+# A short run of each fuzzer.
+scripts/fuzz.sh 30
 
 cmake -S . -B build -DLARKSPAN_BUILD_TESTS=ON -DLARKSPAN_WARNINGS_AS_ERRORS=ON
 cmake --build build --parallel "$jobs"

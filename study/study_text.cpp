@@ -48,6 +48,29 @@ std::string ConvertToUtf8(std::string_view bytes, const char* charset) {
     return out;
 }
 
+// Some programs save "Unicode" text without a byte order mark. Text holds
+// no NUL characters, so NUL bytes in every other place give UTF-16 away:
+// the high bytes of Latin letters.
+const char* GuessUtf16(std::string_view bytes) {
+    const std::size_t pairs = std::min<std::size_t>(bytes.size(), 4096) / 2;
+    if (pairs < 4) {
+        return nullptr;
+    }
+    std::size_t evenZeros = 0;
+    std::size_t oddZeros = 0;
+    for (std::size_t i = 0; i < pairs; ++i) {
+        evenZeros += bytes[2 * i] == '\0';
+        oddZeros += bytes[2 * i + 1] == '\0';
+    }
+    if (oddZeros * 2 >= pairs && evenZeros * 10 < pairs) {
+        return "UTF-16LE";
+    }
+    if (evenZeros * 2 >= pairs && oddZeros * 10 < pairs) {
+        return "UTF-16BE";
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 bool IsValidUtf8(std::string_view bytes) {
@@ -110,13 +133,18 @@ bool IsValidUtf8(std::string_view bytes) {
 std::string DecodeStudyText(std::string bytes) {
     if (bytes.starts_with("\xEF\xBB\xBF")) {
         bytes.erase(0, 3);
-        return bytes;
+        // Declared UTF-8 but damaged: the bad bytes become U+FFFD, so that
+        // every line handed on is well-formed.
+        return IsValidUtf8(bytes) ? bytes : ConvertToUtf8(bytes, "UTF-8");
     }
     if (bytes.starts_with("\xFF\xFE")) {
         return ConvertToUtf8(std::string_view(bytes).substr(2), "UTF-16LE");
     }
     if (bytes.starts_with("\xFE\xFF")) {
         return ConvertToUtf8(std::string_view(bytes).substr(2), "UTF-16BE");
+    }
+    if (const char* utf16 = GuessUtf16(bytes)) {
+        return ConvertToUtf8(bytes, utf16);
     }
     if (IsValidUtf8(bytes)) {
         return bytes;

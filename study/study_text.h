@@ -8,8 +8,10 @@
 
 // Study files come from any editor on any system. The character set is read
 // off the bytes: a byte order mark (UTF-8, UTF-16 LE or BE) decides; failing
-// that, text that is valid UTF-8 is UTF-8, and anything else is Windows-1252,
-// the code page the format was first written in. Lines come out as UTF-8.
+// that, text with NUL bytes in every other place is UTF-16, text that is
+// valid UTF-8 is UTF-8, and anything else is Windows-1252, the code page the
+// format was first written in. Lines come out as well-formed UTF-8: what
+// cannot be decoded becomes U+FFFD.
 std::string DecodeStudyText(std::string bytes);
 
 // Splits UTF-8 text at CR LF, a lone CR or a lone LF. A final line end does

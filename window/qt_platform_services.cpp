@@ -62,10 +62,18 @@ QImage QtPlatformServices::DecodePicture(const std::string& path, QSize size) {
         ::close(fd);
         return {};
     }
-    // The reader keeps its allocation limit, so a huge or hostile image is
-    // refused instead of eating the memory.
     QImageReader reader(&file);
     reader.setAutoTransform(true);
+    // The reader's allocation limit refuses a huge or hostile image instead
+    // of letting it eat the memory. Decoding straight to a small size would
+    // slip past it for some formats (PNG streams its rows) and spend seconds
+    // inflating gigabytes, so the limit is applied to the size as stored.
+    const QSize stored = reader.size();
+    const qint64 limitBytes = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
+    if (limitBytes > 0 && stored.isValid() &&
+        qint64(stored.width()) * stored.height() * 4 > limitBytes) {
+        return {};
+    }
     // The box stretches whatever it shows, so decoding at its size loses
     // nothing and costs a fraction of a full decode. The size asked for is
     // that of the image as stored, before it is turned upright.

@@ -1,5 +1,8 @@
 #include "study/file_access.h"
 
+#include <csignal>
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
 
 #include "study/tests/temp_folder.h"
@@ -7,6 +10,21 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// Runs `body` in a child process that may write files of at most `limit`
+// bytes: the next write fails as it would on a full disk.
+bool RunWithFileSizeLimit(rlim_t limit, const std::function<bool()>& body) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit small{limit, limit};
+        const bool ok = ::setrlimit(RLIMIT_FSIZE, &small) == 0 && body();
+        std::_Exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 TEST(ReadRegularFileTest, ReadsContentAndRefusesTheRest) {
     TempFolder folder;
@@ -98,6 +116,22 @@ TEST(CopyFileAtomicallyTest, AFolderThatCannotBeWrittenKeepsTheTarget) {
         [&] { return !CopyFileAtomically(folder / "from", folder / "locked" / "to"); }));
     EXPECT_EQ(ReadFile(folder / "locked" / "to"), "old study");
     EXPECT_EQ(NamesIn(folder / "locked"), std::set<std::string>{"to"});
+}
+
+// The disk fills up half-way through: the old library file must stay whole,
+// the stray study where it was, and no part copy may be left behind.
+TEST(CopyFileAtomicallyTest, ADiskThatFillsUpHalfWayKeepsTheTargetWhole) {
+    TempFolder folder;
+    fs::create_directory(folder / "lib");
+    const std::string study(1 << 20, 'q');
+    WriteFile(folder / "a.qna", study);
+    WriteFile(folder / "lib" / "a.qna", "old library copy");
+
+    EXPECT_TRUE(RunWithFileSizeLimit(
+        64 << 10, [&] { return !MoveFileByCopy(folder / "a.qna", folder / "lib" / "a.qna"); }));
+    EXPECT_EQ(ReadFile(folder / "lib" / "a.qna"), "old library copy");
+    EXPECT_EQ(ReadFile(folder / "a.qna"), study);
+    EXPECT_EQ(NamesIn(folder / "lib"), std::set<std::string>{"a.qna"});
 }
 
 TEST(MoveFileTest, MovesAndReplaces) {

@@ -133,6 +133,18 @@ TEST_F(LoadStudyTest, AnUnreadableCurrentStudyLoadsNothing) {
     }));
 }
 
+TEST_F(LoadStudyTest, AProgramFolderThatCannotBeWrittenStartsEmpty) {
+    fs::permissions(program.path(),
+                    fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    EXPECT_TRUE(RunUnprivileged([&] {
+        Form1State fresh;
+        LoadStudy(fresh, program.path());
+        return fresh.List1.Empty() && fresh.Label2 == "STUDY" && fresh.Combo1.Text() == "8" &&
+               fresh.File1.names.empty();
+    }));
+    EXPECT_TRUE(NamesIn(program.path()).empty());
+}
+
 TEST_F(LoadStudyTest, AProgramFolderThatCannotBeWrittenStillLoads) {
     WriteFile(program / "default.ini", "T\nQ-a\n");
     fs::permissions(program.path(), fs::perms::owner_read | fs::perms::owner_exec |

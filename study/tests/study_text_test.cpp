@@ -50,6 +50,11 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"utf8_kept", "\xC3\xA9t\xC3\xA9\n", {"\xC3\xA9t\xC3\xA9"}},
         ReadCase{"utf8_bom_dropped", "\xEF\xBB\xBFT\r\nQ-a", {"T", "Q-a"}},
         ReadCase{"utf8_bom_only", "\xEF\xBB\xBF", {}},
+        // Found by fuzzing: a damaged file that says it is UTF-8 must not
+        // pass its broken bytes on.
+        ReadCase{"utf8_bom_with_invalid_bytes_replaces_them",
+                 "\xEF\xBB\xBFQ-\x91x\r\n",
+                 {"Q-\xEF\xBF\xBDx"}},
         ReadCase{"utf16_le_with_bom", "\xFF\xFET\0\r\0\n\0\xE9\0"s, {"T", "\xC3\xA9"}},
         ReadCase{"utf16_be_with_bom", "\xFE\xFF\0T\0\r\0\n\x20\x26"s, {"T", "\xE2\x80\xA6"}},
         ReadCase{"windows_1252_when_not_utf8",
@@ -60,7 +65,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "\xC3\xA9\n\xE9",
                  {"\xC3\x83\xC2\xA9", "\xC3\xA9"}},
         ReadCase{"overlong_utf8_is_not_utf8", "\xC0\xAF", {"\xC3\x80\xC2\xAF"}},
-        ReadCase{"nul_bytes_are_kept", "a\0b\nc"s, {"a\0b"s, "c"}}),
+        ReadCase{"nul_bytes_are_kept", "a\0b\nc"s, {"a\0b"s, "c"}},
+        ReadCase{"utf16_le_without_bom", "T\0\r\0\n\0Q\0-\0\xE9\0"s, {"T", "Q-\xC3\xA9"}},
+        ReadCase{"utf16_be_without_bom", "\0T\0\r\0\n\0Q\0-\0\xE9"s, {"T", "Q-\xC3\xA9"}},
+        ReadCase{"utf16_odd_byte_count_ends_in_a_replacement",
+                 "\xFF\xFEQ\0-\0a\0\n"s,
+                 {"Q-a\xEF\xBF\xBD"}},
+        ReadCase{"only_line_ends_in_utf16", "\xFF\xFE\r\0\n\0\r\0\n\0"s, {"", ""}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IsValidUtf8Test, AcceptsOnlyWellFormedSequences) {
@@ -92,6 +103,15 @@ TEST(ReadStudyFileTest, AnythingButARegularFileHasNoLines) {
     EXPECT_TRUE(ReadStudyFile(folder / "dangling.qna").Empty());
     EXPECT_TRUE(ReadStudyFile(folder / "missing.qna").Empty());
     EXPECT_TRUE(ReadStudyFile("/dev/zero").Empty());
+}
+
+TEST(ReadStudyFileTest, ATenMegabyteLineIsOneLine) {
+    TempFolder folder;
+    const std::string longLine = "Q-" + std::string(10 << 20, 'x');
+    WriteFile(folder / "long.qna", "T\r\n" + longLine);
+    const LineList lines = ReadStudyFile(folder / "long.qna");
+    ASSERT_EQ(lines.Count(), 2);
+    EXPECT_EQ(lines.Line(1), longLine);
 }
 
 TEST(ReadStudyFileTest, AMillionLinesLoadWhole) {

@@ -1,4 +1,5 @@
 #include <chrono>
+#include <cstdint>
 
 #include <QImage>
 #include <QImageReader>
@@ -34,6 +35,37 @@ std::string Save(const QImage& image, const fs::path& path, const char* format) 
 bool CloseTo(QColor a, QColor b) {
     return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 &&
            std::abs(a.blue() - b.blue()) < 40;
+}
+
+std::uint32_t Crc32(std::string_view bytes) {
+    std::uint32_t crc = 0xFFFFFFFF;
+    for (unsigned char byte : bytes) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+        }
+    }
+    return ~crc;
+}
+
+std::string BigEndian(std::uint32_t value) {
+    return {static_cast<char>(value >> 24), static_cast<char>(value >> 16),
+            static_cast<char>(value >> 8), static_cast<char>(value)};
+}
+
+std::string PngChunk(std::string_view type, std::string_view data) {
+    const std::string typed = std::string(type) + std::string(data);
+    return BigEndian(static_cast<std::uint32_t>(data.size())) + typed + BigEndian(Crc32(typed));
+}
+
+// A well-formed PNG header that claims 30000 x 30000 pixels: 3.6 GB once
+// decoded, whatever the few bytes that follow hold.
+std::string HugePngHeader() {
+    const std::string header =
+        BigEndian(30000) + BigEndian(30000) + std::string("\x08\x02\x00\x00\x00", 5);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", header) +
+           PngChunk("IDAT", std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) +
+           PngChunk("IEND", "");
 }
 
 // A click where the user clicks: on whatever lies on top at that point.
@@ -102,6 +134,8 @@ TEST(DecodePictureTest, WhatIsNoPictureGivesNothingAtOnce) {
     const std::string whole = ReadFile(folder / "whole.jpg");
     WriteFile(folder / "cut.jpg", whole.substr(0, 100));
     ASSERT_EQ(::mkfifo((folder / "fifo.jpg").c_str(), 0600), 0);
+    WriteFile(folder / "huge.png", HugePngHeader());
+    const fs::path tooLong = folder / (std::string(5000, 'x') + ".jpg");
 
     const auto started = std::chrono::steady_clock::now();
     for (const fs::path& path : {folder / "missing.jpg", folder / "text.jpg", folder / "cut.jpg",

@@ -1,0 +1,52 @@
+// Writes the fuzzers' seed corpora: fuzz_seeds FOLDER makes
+// FOLDER/study_text and FOLDER/step_text.
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void Write(const fs::path& folder, const std::vector<std::string>& seeds) {
+    fs::create_directories(folder);
+    int n = 0;
+    for (const std::string& seed : seeds) {
+        std::ofstream(folder / ("seed-" + std::to_string(n++)), std::ios::binary) << seed;
+    }
+}
+
+std::string Utf16Le(const std::string& ascii) {
+    std::string out = "\xFF\xFE";
+    for (char c : ascii) {
+        out += c;
+        out += '\0';
+    }
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    if (argc != 2) {
+        std::cerr << "usage: fuzz_seeds FOLDER\n";
+        return 2;
+    }
+    const fs::path root = argv[1];
+    const std::string study =
+        "MATHEMATICS:\r\nQ-How much is 1 + 1\r\nA-1+1 = 2\r\nP-/pics/pic1.jpg\r\n";
+    Write(root / "study_text", {study, "T\nQ-a\nA-b", "T\rQ-a\r\r\n", "\xEF\xBB\xBF" + study,
+                                Utf16Le(study), "caf\xE9 10\x85\r\n",
+                                "stra\xC3\x9F"
+                                "e\r\n\xE2\x80\xA6",
+                                std::string("a\0b\n", 4)});
+    Write(root / "step_text",
+          {"Q-How much is 1 + 1", "A-1. 5+5=10\xE2\x80\xA6.", "P-/pics/Q-A-pic.jpg", "QQ--AQ--",
+           "A-stra\xC3\x9F"
+           "e \xC3\xA9t\xC3\xA9 \xC7\x86",
+           "q-lower", "", "\xF0\x9F\x98\x80"});
+    return 0;
+}

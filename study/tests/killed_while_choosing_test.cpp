@@ -1,0 +1,50 @@
+#include <chrono>
+#include <random>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "study/tests/temp_folder.h"
+
+extern char** environ;
+
+namespace {
+
+// The program is killed while it chooses studies over and over. Whatever
+// the moment, the current study must be one of the two, whole.
+TEST(KilledWhileChoosingTest, TheCurrentStudyIsAlwaysOneStudyWhole) {
+    TempFolder program;
+    std::filesystem::create_directory(program / "QNA");
+    std::string first = "FIRST:\r\n";
+    std::string second = "SECOND:\r\n";
+    for (int i = 0; i < 20000; ++i) {
+        first += "Q-first study, line " + std::to_string(i) + "\r\n";
+        second += "A-second " + std::to_string(i) + "\r\n";
+    }
+    WriteFile(program / "QNA" / "1.qna", first);
+    WriteFile(program / "QNA" / "2.qna", second);
+    WriteFile(program / "default.ini", first);
+
+    std::mt19937 random(20261222);
+    std::uniform_int_distribution<int> delayMicroseconds(0, 20000);
+    const std::string folder = program.path().string();
+    for (int round = 0; round < 40; ++round) {
+        char* arguments[] = {const_cast<char*>(SELECT_LOOP), const_cast<char*>(folder.c_str()),
+                             nullptr};
+        pid_t child = 0;
+        ASSERT_EQ(::posix_spawn(&child, SELECT_LOOP, nullptr, nullptr, arguments, environ), 0);
+        std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds(random)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the loop ended by itself in round " << round;
+
+        const std::string current = ReadFile(program / "default.ini");
+        ASSERT_TRUE(current == first || current == second)
+            << "round " << round << ": a current study of " << current.size() << " bytes";
+    }
+}
+
+}  // namespace
