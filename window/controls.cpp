@@ -6,6 +6,8 @@
 #include <QTextDocument>
 #include <QTextOption>
 
+#include "window/qt_text.h"
+
 PushButton::PushButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {}
 
 void PushButton::keyPressEvent(QKeyEvent* event) {
@@ -43,8 +45,11 @@ CentredTextArea::CentredTextArea(QWidget* parent) : QTextEdit(parent) {
     setFocusPolicy(Qt::StrongFocus);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Like a text box, a word longer than a line is broken where the line ends.
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     QTextOption option = document()->defaultTextOption();
     option.setAlignment(Qt::AlignHCenter);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     document()->setDefaultTextOption(option);
 }
 
@@ -54,10 +59,7 @@ void CentredTextArea::SetText(std::string_view text) {
         return;
     }
     shown_ = text;
-    QString plain = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    plain.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    plain.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    setPlainText(plain);
+    setPlainText(ToDisplayText(text, kMostCharactersShown));
 }
 
 void CentredTextArea::SetColors(QColor back, QColor text) {

@@ -19,14 +19,14 @@
 #include "window/controls.h"
 #include "window/form1_layout.h"
 #include "window/help_texts.h"
+#include "window/qt_text.h"
 
 namespace layout = form1_layout;
 
 namespace {
 
-QString FromUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+// The title has room for one line; the rest is cut short all the same.
+constexpr qsizetype kMostTitleCharactersShown = 200;
 
 QColor ToQColor(Rgb color) {
     return QColor(color.red, color.green, color.blue);
@@ -155,7 +155,7 @@ void Form1::BuildControls() {
     imageOn_ = Place(MakeLight(layout::kImageOn, Qt::green, client_), layout::kImageOn, "ImageOn");
 
     label1_ = Place(MakeLabel(layout::kLabel1, client_), layout::kLabel1, "Label1");
-    label1_->setText(FromUtf8(CreditNotice()));
+    label1_->setText(ToDisplayText(CreditNotice()));
     label1_->setFrameStyle(QFrame::Box | QFrame::Plain);
     label1_->setAlignment(Qt::AlignCenter);
     label1_->setWordWrap(true);
@@ -177,7 +177,7 @@ void Form1::BuildControls() {
                       layout::kCommand1, "Command1");
     combo1_ = Place(new QComboBox(client_), layout::kCombo1, "Combo1");
     for (std::string_view entry : IntervalList::kEntries) {
-        combo1_->addItem(FromUtf8(entry));
+        combo1_->addItem(ToDisplayText(entry));
     }
     command2_ = Place(new PushButton(QString::fromUtf8(layout::kCommand2.caption), client_),
                       layout::kCommand2, "Command2");
@@ -255,7 +255,7 @@ void Form1::Handle(Operation operation) {
 }
 
 void Form1::Draw() {
-    label2_->setText(FromUtf8(state_.Label2));
+    label2_->setText(ToDisplayText(state_.Label2, kMostTitleCharactersShown));
 
     txtFortune_->SetText(state_.TxtFortune.text);
     txtFortune_->SetColors(ToQColor(state_.TxtFortune.backColor), ToQColor(TextArea::kForeColor));

@@ -9,27 +9,17 @@
 #include <QScopedValueRollback>
 
 #include "study/file_access.h"
-
-namespace {
-
-QString MessageText(std::string_view text) {
-    QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return shown;
-}
-
-}  // namespace
+#include "window/qt_text.h"
 
 QtPlatformServices::QtPlatformServices(QWidget* window, QSize pictureBox)
     : window_(window), pictureBox_(pictureBox) {}
 
 void QtPlatformServices::ShowMessage(std::string_view text, std::string_view title) {
     QMessageBox box(window_);
-    box.setWindowTitle(MessageText(title.empty() ? kApplicationTitle : title));
+    box.setWindowTitle(ToDisplayText(title.empty() ? kApplicationTitle : title));
     box.setIcon(QMessageBox::NoIcon);
     box.setTextFormat(Qt::PlainText);  // the help texts hold "<<"
-    box.setText(MessageText(text));
+    box.setText(ToDisplayText(text));
     box.setStandardButtons(QMessageBox::Ok);
     const QScopedValueRollback showing(showingMessage_, true);
     box.exec();

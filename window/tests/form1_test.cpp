@@ -179,6 +179,28 @@ TEST_F(WindowTest, TheTextAreaIsCentredScrollableAndReadOnly) {
     EXPECT_EQ(area->toPlainText(), before);
 }
 
+TEST_F(WindowTest, ATenMegabyteLineIsShownCutShortWithoutFreezingTheWindow) {
+    Open("T\r\nQ-" + std::string(10 << 20, 'x') + "\r\n");
+    Click("Command1");
+    Click("Command1");
+    form->centralWidget()->grab();  // lays the text out
+    const QString shown = ShownText(Find("TxtFortune"));
+    EXPECT_TRUE(shown.startsWith("QUESTION:\n-----------\nXXX"));
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
+    EXPECT_EQ(shown.size(), 10001);
+    EXPECT_EQ(form->State().TxtFortune.text.size(), (10u << 20) + 24);  // the record has it all
+}
+
+TEST_F(WindowTest, ATenMegabyteTitleIsShownCutShort) {
+    Open("T" + std::string(10 << 20, 'x') + "\r\nQ-q\r\n");
+    form->centralWidget()->grab();
+    EXPECT_EQ(Find<QLabel>("Label2")->text().size(), 201);
+    EXPECT_EQ(ShownText(Find("TxtFortune")).size(), 10001);
+    Click("Command1");
+    Click("Command1");
+    EXPECT_EQ(ShownText(Find("TxtFortune")), Plain("QUESTION:\r\n-----------\r\nQ"));
+}
+
 TEST_F(WindowTest, TheTextAreaShowsItsColours) {
     Open("T\r\nQ-q\r\nA-a\r\n");
     auto* area = Find<QTextEdit>("TxtFortune");

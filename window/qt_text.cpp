@@ -1,0 +1,20 @@
+#include "window/qt_text.h"
+
+QString ToDisplayText(std::string_view text) {
+    QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return shown;
+}
+
+QString ToDisplayText(std::string_view text, qsizetype most) {
+    // Never decode more than can be shown: a UTF-16 unit takes at most
+    // four bytes of UTF-8, and a CR LF pair becomes one unit.
+    const auto enough = static_cast<std::size_t>(most) * 4 + 2;
+    QString shown = ToDisplayText(text.substr(0, std::min(text.size(), enough)));
+    if (shown.size() > most || text.size() > enough) {
+        shown.truncate(most);
+        shown += QChar(0x2026);
+    }
+    return shown;
+}
