@@ -1,0 +1,344 @@
+// Larkspan's benchmarks. Every figure is a ratio against a baseline measured
+// in the same run, the two taking turns, except the timer's jitter, which is
+// absolute. Prints a table and writes the figures as JSON.
+//
+//   larkspan_bench WORK_FOLDER RESULTS_JSON
+//
+// Needs a display (the bench command starts Xvfb), wc, ls and djpeg.
+
+#include <QApplication>
+#include <QComboBox>
+#include <QImageReader>
+#include <QPixmap>
+#include <QTextEdit>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+
+#include "bench/inputs.h"
+#include "bench/measure.h"
+#include "stepping/auto_play.h"
+#include "stepping/display_text.h"
+#include "stepping/step.h"
+#include "study/load_study.h"
+#include "study/select_study.h"
+#include "window/form1.h"
+#include "window/qt_platform_services.h"
+#include "window/twips.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Figure {
+    std::string key;
+    std::string what;
+    double value;
+    double target;
+    std::string runs;  // how it was measured
+};
+
+std::vector<Figure> figures;
+
+void Report(Figure figure) {
+    std::printf("%-24s %9.3f  (target %s %.2f)  %s\n", figure.key.c_str(), figure.value,
+                figure.key == "timer_jitter_ms" ? "<=" : "<=", figure.target, figure.runs.c_str());
+    std::fflush(stdout);
+    figures.push_back(std::move(figure));
+}
+
+std::string Runs(const Comparison& c, const char* unit, double scale) {
+    std::ostringstream out;
+    out.precision(3);
+    out << c.subject.size() << " runs each, medians " << c.SubjectMedian() * scale << " vs "
+        << c.BaselineMedian() * scale << " " << unit << ", halves differ by "
+        << c.HalvesSpread() * 100 << "%";
+    return out.str();
+}
+
+class NoPlatform : public PlatformServices {
+public:
+    void ShowMessage(std::string_view, std::string_view) override {}
+    PictureHandle LoadPictureFile(const std::string&) override { return nullptr; }
+    void Beep() override {}
+};
+
+// Keeps a result alive so the compiler cannot drop the work that made it.
+std::size_t sink = 0;
+
+void StartupFigures(const fs::path& work) {
+    const fs::path folder = work / "startup";
+    MakeProgramFolder(folder, 40, 20);
+    std::vector<long> rssSubject, rssBaseline;
+    const Comparison c = Alternate(
+        21,
+        [&] {
+            const ProcessRun run = RunProcess({LARKSPAN_PROBE, folder.string()}, true);
+            rssSubject.push_back(run.peakRssKb);
+            return run.ok ? run.seconds : NAN;
+        },
+        [&] {
+            const ProcessRun run = RunProcess({BARE_WINDOW_PROBE}, true);
+            rssBaseline.push_back(run.peakRssKb);
+            return run.ok ? run.seconds : NAN;
+        });
+    Report({"startup_ratio", "start to first painted frame, vs a bare window", c.Ratio(), 1.2,
+            Runs(c, "ms", 1000)});
+    std::vector<double> s(rssSubject.begin() + 1, rssSubject.end());
+    std::vector<double> b(rssBaseline.begin() + 1, rssBaseline.end());
+    Comparison rss{s, b};
+    Report({"idle_rss_ratio", "peak RSS of the same runs", rss.Ratio(), 1.15, Runs(rss, "kB", 1)});
+}
+
+double TimeLoad(const fs::path& folder, std::size_t* memory = nullptr) {
+    Form1State state;
+    const double seconds = Time([&] { LoadStudy(state, folder); });
+    sink += static_cast<std::size_t>(state.List1.Count());
+    if (memory) {
+        *memory = state.List1.MemoryUsed();
+    }
+    return seconds;
+}
+
+void LoadFigures(const fs::path& work) {
+    const fs::path million = work / "load-1m";
+    const fs::path hundredThousand = work / "load-100k";
+    MakeProgramFolder(million, 1'000'000, 0);
+    MakeProgramFolder(hundredThousand, 100'000, 0);
+    const std::string file = (million / "default.ini").string();
+
+    const Comparison vsWc = Alternate(
+        11, [&] { return TimeLoad(million); },
+        [&] { return RunProcess({"wc", "-l", file}, false).seconds; });
+    Report({"load_1m_ratio", "LoadStudy of 1,000,000 lines, vs wc -l", vsWc.Ratio(), 2.5,
+            Runs(vsWc, "ms", 1000)});
+
+    const Comparison scaling = Alternate(
+        11, [&] { return TimeLoad(million); }, [&] { return TimeLoad(hundredThousand); });
+    Report({"load_scaling", "LoadStudy of 1,000,000 lines, vs 100,000", scaling.Ratio(), 11,
+            Runs(scaling, "ms", 1000)});
+
+    std::size_t memory = 0;
+    TimeLoad(million, &memory);
+    const double ratio = double(memory) / double(fs::file_size(file));
+    Report({"load_1m_memory_ratio", "List1's memory after the load, vs the file's size", ratio, 1.5,
+            std::to_string(memory / 1024) + " kB held for " +
+                std::to_string(fs::file_size(file) / 1024) + " kB of file"});
+}
+
+void StepFigure(const fs::path& work) {
+    Form1State state;
+    LoadStudy(state, work / "load-1m");
+    NoPlatform platform;
+    const long lines = state.List1.Count();
+    const Comparison c = Alternate(
+        7,
+        [&] {
+            state.TxtCurrentListIndex = 0;
+            const double seconds = Time([&] {
+                for (long i = 1; i < lines; ++i) {
+                    StepForward(state, platform);
+                }
+            });
+            sink += state.TxtFortune.text.size();
+            return seconds / double(lines - 1);
+        },
+        [&] {
+            const double seconds = Time([&] {
+                for (long i = 1; i < lines; ++i) {
+                    sink += UpperCase(state.List1.Line(i)).size();
+                }
+            });
+            return seconds / double(lines - 1);
+        });
+    Report({"step_overhead_ratio", "StepForward per text line, vs upper-casing it", c.Ratio(), 1.5,
+            Runs(c, "ns/step", 1e9)});
+}
+
+void WindowStepFigure(const fs::path& work) {
+    const fs::path folder = work / "window-step";
+    MakeProgramFolder(folder, 2000, 5);
+    Form1 form(folder);
+    form.show();
+    (void)QTest::qWaitForWindowExposed(&form);
+    QWidget* step = form.findChild<QWidget*>(QStringLiteral("Command1"));
+
+    // The bare text area: same size, font, colours and centring.
+    const QTextEdit* shown = form.findChild<QTextEdit*>(QStringLiteral("TxtFortune"));
+    QTextEdit bare;
+    bare.setFixedSize(shown->size());
+    bare.setFont(shown->font());
+    bare.setPalette(shown->palette());
+    bare.setReadOnly(true);
+    bare.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QTextOption centred = bare.document()->defaultTextOption();
+    centred.setAlignment(Qt::AlignHCenter);
+    bare.document()->setDefaultTextOption(centred);
+    bare.show();
+    (void)QTest::qWaitForWindowExposed(&bare);
+
+    constexpr int kSteps = 200;
+    std::vector<QString> texts;
+    for (int i = 0; i < kSteps; ++i) {
+        QTest::mouseClick(step, Qt::LeftButton);
+        texts.push_back(shown->toPlainText());
+    }
+    const Comparison c = Alternate(
+        11,
+        [&] {
+            return Time([&] {
+                       for (int i = 0; i < kSteps; ++i) {
+                           QTest::mouseClick(step, Qt::LeftButton);
+                           QApplication::processEvents();
+                       }
+                   }) /
+                   kSteps;
+        },
+        [&] {
+            return Time([&] {
+                       for (const QString& text : texts) {
+                           bare.setPlainText(text);
+                           QApplication::processEvents();
+                       }
+                   }) /
+                   kSteps;
+        });
+    Report({"window_step_ratio", "a Step click and repaint, vs a bare text area", c.Ratio(), 1.3,
+            Runs(c, "us/step", 1e6)});
+}
+
+void PictureFigures(const fs::path& work) {
+    const fs::path photo = work / "photo-6000x4000.jpg";
+    MakePhoto(photo, 6000, 4000);
+    Form1State state;
+    state.List1.Append("T");
+    state.List1.Append("P-" + photo.string());
+    QtPlatformServices platform(nullptr, QSize(TwipsToPixels(kPictureWidthTwips),
+                                               TwipsToPixels(kPictureHeightTwips)));
+    const auto stepOntoPicture = [&] {
+        state.TxtCurrentListIndex = 0;
+        state.Image1.picture.reset();
+        const double seconds = Time([&] { StepForward(state, platform); });
+        return state.Image1.picture ? seconds : NAN;
+    };
+
+    const Comparison vsDjpeg = Alternate(11, stepOntoPicture, [&] {
+        return RunProcess({"djpeg", "-scale", "1/8", photo.string()}, false).seconds;
+    });
+    Report({"picture_ratio", "a step onto a 24-megapixel JPEG, vs djpeg -scale 1/8",
+            vsDjpeg.Ratio(), 1.15, Runs(vsDjpeg, "ms", 1000)});
+
+    const QSize box(TwipsToPixels(kPictureWidthTwips), TwipsToPixels(kPictureHeightTwips));
+    const Comparison vsFull = Alternate(5, stepOntoPicture, [&] {
+        return Time([&] {
+            QImageReader reader(QString::fromStdString(photo.string()));
+            reader.setAllocationLimit(0);
+            const QPixmap shown = QPixmap::fromImage(
+                reader.read().scaled(box, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+            sink += static_cast<std::size_t>(shown.width());
+        });
+    });
+    Report({"picture_vs_full_decode", "the same step, vs a full decode scaled to the box",
+            vsFull.Ratio(), 0.5, Runs(vsFull, "ms", 1000)});
+}
+
+void RefreshFigure(const fs::path& work) {
+    const fs::path folder = work / "refresh-10k";
+    if (!fs::exists(folder / "QNA" / "study-109999.qna")) {
+        MakeProgramFolder(folder, 3, 10'000);
+    }
+    Form1State state;
+    const std::string library = (folder / "QNA").string();
+    const Comparison c = Alternate(
+        11,
+        [&] {
+            const double seconds = Time([&] { RefreshStudyList(state, folder); });
+            return state.File1.names.size() == 10'000 ? seconds : NAN;
+        },
+        [&] { return RunProcess({"ls", "-1", library}, false).seconds; });
+    Report({"refresh_10k_ratio", "RefreshStudyList of 10,000 files, vs ls -1", c.Ratio(), 1.5,
+            Runs(c, "ms", 1000)});
+}
+
+// Records when each tick of the window's timer arrives.
+class TickRecorder : public QObject {
+public:
+    std::vector<Clock::time_point> ticks;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Timer) {
+            ticks.push_back(Clock::now());
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+void TimerFigure(const fs::path& work) {
+    const fs::path folder = work / "timer";
+    MakeProgramFolder(folder, 40, 3);
+    Form1 form(folder);
+    form.show();
+    (void)QTest::qWaitForWindowExposed(&form);
+    auto* speed = form.findChild<QComboBox*>(QStringLiteral("Combo1"));
+    speed->setCurrentIndex(speed->findText(QStringLiteral("1")));
+    TickRecorder recorder;
+    form.findChild<QTimer*>()->installEventFilter(&recorder);
+    QTest::mouseClick(form.findChild<QWidget*>(QStringLiteral("Command2")), Qt::LeftButton);
+    const long before = form.State().TxtCurrentListIndex;
+    QTest::qWait(21'500);
+
+    double worst = 0;
+    for (std::size_t i = 1; i < recorder.ticks.size(); ++i) {
+        const double interval =
+            std::chrono::duration<double, std::milli>(recorder.ticks[i] - recorder.ticks[i - 1])
+                .count();
+        worst = std::max(worst, std::abs(interval - 1000));
+    }
+    const long steps = form.State().TxtCurrentListIndex - before;
+    Report({"timer_jitter_ms", "largest deviation of a step interval from 1000 ms", worst, 5,
+            std::to_string(recorder.ticks.size() - 1) + " intervals, " + std::to_string(steps) +
+                " steps"});
+}
+
+void WriteResults(const fs::path& path) {
+    std::ofstream out(path);
+    out << "{\n";
+    for (std::size_t i = 0; i < figures.size(); ++i) {
+        out << "  \"" << figures[i].key << "\": " << figures[i].value
+            << (i + 1 < figures.size() ? ",\n" : "\n");
+    }
+    out << "}\n";
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    if (argc != 3) {
+        std::cerr << "usage: larkspan_bench WORK_FOLDER RESULTS_JSON\n";
+        return 2;
+    }
+    QApplication application(argc, argv);
+    const fs::path work = argv[1];
+    fs::create_directories(work);
+
+    std::printf("Each ratio is the median of the subject over the median of its baseline,\n"
+                "the two run in turn; 'halves differ by' compares the first and second half\n"
+                "of the runs, to show the medians have settled.\n\n");
+    StartupFigures(work);
+    LoadFigures(work);
+    StepFigure(work);
+    WindowStepFigure(work);
+    PictureFigures(work);
+    RefreshFigure(work);
+    TimerFigure(work);
+    WriteResults(argv[2]);
+    std::printf("\nwritten to %s\n", argv[2]);
+    return sink == 0;  // never: keeps the measured work
+}

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds Larkspan with its benchmarks and runs them under Xvfb. Prints the
+# table and writes build/bench/results.json. Takes a few minutes.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/packages.sh
+ensure_packages "${BUILD_PACKAGES[@]}" "${WINDOW_PACKAGES[@]}" "${TEST_PACKAGES[@]}" \
+    xvfb xauth libjpeg-turbo-progs
+
+cmake -S . -B build -DLARKSPAN_BUILD_BENCH=ON
+cmake --build build --parallel "$(nproc)" --target larkspan_bench
+
+# A display of its own, so that nothing else on the screen takes a share.
+display=:$((90 + RANDOM % 100))
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null' EXIT
+sleep 1
+
+echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs)," \
+    "Linux $(uname -r), Qt $(dpkg-query -W -f='${Version}' qt6-base-dev)"
+DISPLAY=$display QT_QPA_PLATFORM=xcb build/bench/larkspan_bench build/bench/work \
+    build/bench/results.json
