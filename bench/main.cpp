@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -320,10 +321,15 @@ void WriteResults(const fs::path& path) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    if (argc != 3) {
-        std::cerr << "usage: larkspan_bench WORK_FOLDER RESULTS_JSON\n";
+    if (argc < 3) {
+        std::cerr << "usage: larkspan_bench WORK_FOLDER RESULTS_JSON [GROUP...]\n"
+                     "groups: startup load step window picture refresh timer (all by default)\n";
         return 2;
     }
+    const std::vector<std::string> groups(argv + 3, argv + argc);
+    const auto wanted = [&](const char* group) {
+        return groups.empty() || std::find(groups.begin(), groups.end(), group) != groups.end();
+    };
     QApplication application(argc, argv);
     const fs::path work = argv[1];
     fs::create_directories(work);
@@ -331,13 +337,15 @@ int main(int argc, char* argv[]) {
     std::printf("Each ratio is the median of the subject over the median of its baseline,\n"
                 "the two run in turn; 'halves differ by' compares the first and second half\n"
                 "of the runs, to show the medians have settled.\n\n");
-    StartupFigures(work);
-    LoadFigures(work);
-    StepFigure(work);
-    WindowStepFigure(work);
-    PictureFigures(work);
-    RefreshFigure(work);
-    TimerFigure(work);
+    const std::pair<const char*, void (*)(const fs::path&)> all[] = {
+        {"startup", StartupFigures}, {"load", LoadFigures},       {"step", StepFigure},
+        {"window", WindowStepFigure}, {"picture", PictureFigures}, {"refresh", RefreshFigure},
+        {"timer", TimerFigure}};
+    for (const auto& [group, run] : all) {
+        if (wanted(group)) {
+            run(work);
+        }
+    }
     WriteResults(argv[2]);
     std::printf("\nwritten to %s\n", argv[2]);
     return sink == 0;  // never: keeps the measured work

@@ -7,15 +7,24 @@
 
 namespace {
 
-std::string RemoveAll(std::string_view text, std::string_view pair) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t found; (found = text.find(pair)) != std::string_view::npos;) {
-        out.append(text.substr(0, found));
-        text.remove_prefix(found + pair.size());
+// One pass, reading and writing the same string: what was removed is not
+// looked at again, so pairs do not overlap. Text only moves left, so the
+// copy never overwrites what it has yet to read.
+void RemoveAll(std::string& text, std::string_view pair) {
+    std::size_t found = text.find(pair);
+    std::size_t write = found;
+    while (found != std::string::npos) {
+        const std::size_t read = found + pair.size();
+        found = text.find(pair, read);
+        const std::size_t end = found == std::string::npos ? text.size() : found;
+        std::copy(text.begin() + static_cast<std::ptrdiff_t>(read),
+                  text.begin() + static_cast<std::ptrdiff_t>(end),
+                  text.begin() + static_cast<std::ptrdiff_t>(write));
+        write += end - read;
     }
-    out.append(text);
-    return out;
+    if (write != std::string::npos) {
+        text.resize(write);
+    }
 }
 
 bool IsAscii(std::string_view text) {
@@ -25,26 +34,44 @@ bool IsAscii(std::string_view text) {
 
 }  // namespace
 
-std::string RemovePrefixes(std::string_view line) {
-    return RemoveAll(RemoveAll(RemoveAll(line, "Q-"), "A-"), "P-");
+void RemovePrefixesInPlace(std::string& text) {
+    RemoveAll(text, "Q-");
+    RemoveAll(text, "A-");
+    RemoveAll(text, "P-");
 }
 
-std::string UpperCase(std::string_view text) {
+std::string RemovePrefixes(std::string_view line) {
+    std::string text(line);
+    RemovePrefixesInPlace(text);
+    return text;
+}
+
+void AppendUpperCase(std::string_view text, std::string& out) {
     if (IsAscii(text)) {
-        std::string upper(text);
-        for (char& c : upper) {
-            if (c >= 'a' && c <= 'z') {
-                c = static_cast<char>(c - 'a' + 'A');
+        const std::size_t start = out.size();
+        out.append(text);
+        for (auto it = out.begin() + static_cast<std::ptrdiff_t>(start); it != out.end(); ++it) {
+            if (*it >= 'a' && *it <= 'z') {
+                *it = static_cast<char>(*it - 'a' + 'A');
             }
         }
-        return upper;
+        return;
     }
-    std::string upper;
-    icu::StringByteSink<std::string> sink(&upper);
+    const std::size_t start = out.size();
+    icu::StringByteSink<std::string> sink(&out);
     UErrorCode error = U_ZERO_ERROR;
     // "" is ICU's root locale: no language's special rules apply.
     icu::CaseMap::utf8ToUpper("", 0,
                               icu::StringPiece(text.data(), static_cast<int32_t>(text.size())),
                               sink, nullptr, error);
-    return U_SUCCESS(error) ? upper : std::string(text);
+    if (U_FAILURE(error)) {
+        out.resize(start);
+        out.append(text);
+    }
+}
+
+std::string UpperCase(std::string_view text) {
+    std::string upper;
+    AppendUpperCase(text, upper);
+    return upper;
 }

@@ -10,15 +10,12 @@ constexpr std::string_view kRule = "-----------";
 constexpr std::string_view kEndNotice =
     "THE STUDY HAS ENDED BUT WILL RESTART IF YOU ARE IN THE AUTOMATED MODE";
 
-std::string Card(std::string_view heading, std::string_view text) {
-    std::string card;
-    card.reserve(heading.size() + kRule.size() + text.size() + 2 * kCrLf.size());
-    card.append(heading).append(kCrLf).append(kRule).append(kCrLf).append(text);
-    return card;
-}
-
+// Written into the text area's own string, which keeps its capacity from
+// step to step: a step allocates nothing once the cards have been seen.
 void ShowCard(Form1State& state, std::string_view heading, Rgb backColor) {
-    state.TxtFortune.text = Card(heading, UpperCase(state.TxtTempHold));
+    std::string& text = state.TxtFortune.text;
+    text.assign(heading).append(kCrLf).append(kRule).append(kCrLf);
+    AppendUpperCase(state.TxtTempHold, text);
     state.TxtFortune.backColor = backColor;
     state.TxtFortune.visible = true;
     state.Image1.visible = false;
@@ -63,7 +60,8 @@ void StepForward(Form1State& state, PlatformServices& platform) {
     // selected and the empty text shows nothing new.
     state.List1.SetListIndex(state.TxtCurrentListIndex);
     const std::string_view line = state.List1.Text();
-    state.TxtTempHold = RemovePrefixes(line);
+    state.TxtTempHold.assign(line);
+    RemovePrefixesInPlace(state.TxtTempHold);
 
     switch (ClassifyLine(line)) {
         case LineKind::Question:

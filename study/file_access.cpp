@@ -1,5 +1,7 @@
 #include "study/file_access.h"
 
+#include "study/huge_pages.h"
+
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -134,6 +136,8 @@ std::optional<std::string> ReadRegularFile(const fs::path& path) {
     ::fstat(fd.get(), &info);
     std::string content;
     // The size is a hint only: the file may grow or shrink while it is read.
+    content.reserve(static_cast<std::size_t>(info.st_size) + 1);
+    AskForHugePages(content.data(), content.capacity());
     content.resize(static_cast<std::size_t>(info.st_size) + 1);
     std::size_t filled = 0;
     for (;;) {

@@ -9,6 +9,8 @@ void LineList::Clear() {
 void LineList::Append(std::string_view line) {
     text_.append(line);
     ends_.push_back(text_.size());
+    // LF, never CR: a line that starts with LF must not make a CR LF with it.
+    text_.push_back('\n');
 }
 
 void LineList::AppendAll(LineList&& other) {
@@ -22,10 +24,18 @@ void LineList::AppendAll(LineList&& other) {
     }
 }
 
+std::size_t LineList::StartOf(long index) const {
+    if (index == 0) {
+        return 0;
+    }
+    const std::size_t end = ends_[static_cast<std::size_t>(index - 1)];
+    const bool crlf = text_[end] == '\r' && end + 1 < text_.size() && text_[end + 1] == '\n';
+    return end + (crlf ? 2 : 1);
+}
+
 std::string_view LineList::Line(long index) const {
-    const auto i = static_cast<std::size_t>(index);
-    const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
-    return std::string_view(text_).substr(begin, ends_[i] - begin);
+    const std::size_t begin = StartOf(index);
+    return std::string_view(text_).substr(begin, ends_[static_cast<std::size_t>(index)] - begin);
 }
 
 void LineList::SetListIndex(long index) {

@@ -8,16 +8,20 @@
 
 // The lines of a study, in file order, with one of them selected.
 //
-// All lines live in one buffer with an end offset per line, so a study of a
-// million lines costs two allocations rather than a million small strings.
+// The lines stay in the buffer they were read into, line ends and all, with
+// the offset of each line's end beside it: a study of a million lines costs
+// two allocations rather than a million small strings, and loading one moves
+// no text. A line starts after the line end that follows the line before:
+// CR LF, a lone CR or a lone LF.
 class LineList {
 public:
     LineList() = default;
 
-    // Takes lines already joined into one buffer: line i ends at ends[i] and
-    // starts where line i-1 ended. The ends must not decrease.
-    LineList(std::string joined, std::vector<std::size_t> ends)
-        : text_(std::move(joined)), ends_(std::move(ends)) {}
+    // Takes text and the offsets at which its lines end: ends[i] is where the
+    // line end after line i begins (or the text's size, for a last line with
+    // none). Each line end in the text is CR LF, CR or LF.
+    LineList(std::string text, std::vector<std::size_t> ends)
+        : text_(std::move(text)), ends_(std::move(ends)) {}
 
     long Count() const { return static_cast<long>(ends_.size()); }
     bool Empty() const { return ends_.empty(); }
@@ -25,6 +29,7 @@ public:
     // Drops every line and the selection, and gives the memory back.
     void Clear();
 
+    // Any bytes make one line, CR and LF included.
     void Append(std::string_view line);
     void AppendAll(LineList&& other);
 
@@ -43,6 +48,8 @@ public:
     }
 
 private:
+    std::size_t StartOf(long index) const;
+
     std::string text_;
     std::vector<std::size_t> ends_;
     long listIndex_ = -1;

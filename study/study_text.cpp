@@ -1,6 +1,7 @@
 #include "study/study_text.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -9,7 +10,12 @@
 
 #include <unicode/ucnv.h>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "study/file_access.h"
+#include "study/huge_pages.h"
 
 namespace {
 
@@ -70,6 +76,64 @@ const char* GuessUtf16(std::string_view bytes) {
     }
     return nullptr;
 }
+
+// Records where each line of `text` ends, as LineList wants them. Line ends
+// are found sixteen bytes at a time where the processor can, since a study's
+// lines are some tens of bytes long and a million of them should load in
+// about the time it takes to read the file.
+class LineEndFinder {
+public:
+    LineEndFinder(std::string_view text, std::vector<std::size_t>& ends)
+        : text_(text), ends_(ends) {}
+
+    void Run() {
+        const char* const data = text_.data();
+        const std::size_t size = text_.size();
+        std::size_t i = 0;
+#ifdef __SSE2__
+        const __m128i lf = _mm_set1_epi8('\n');
+        const __m128i cr = _mm_set1_epi8('\r');
+        for (; i + 64 <= size; i += 64) {
+            std::uint64_t found = 0;
+            for (int k = 0; k < 4; ++k) {
+                const __m128i bytes =
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 16 * k));
+                const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr));
+                found |= std::uint64_t(std::uint32_t(_mm_movemask_epi8(hit))) << (16 * k);
+            }
+            for (; found != 0; found &= found - 1) {
+                Take(i + static_cast<std::size_t>(std::countr_zero(found)));
+            }
+        }
+#endif
+        for (; i < size; ++i) {
+            if (data[i] == '\n' || data[i] == '\r') {
+                Take(i);
+            }
+        }
+        if (lineStart_ < size) {
+            ends_.push_back(size);  // a last line without a line end
+        }
+    }
+
+private:
+    // A CR or LF at `at`: it ends a line, unless it is the LF of a CR LF.
+    void Take(std::size_t at) {
+        if (at == afterCr_ && text_[at] == '\n') {
+            lineStart_ = at + 1;
+            return;
+        }
+        ends_.push_back(at);
+        lineStart_ = at + 1;
+        afterCr_ = text_[at] == '\r' ? at + 1 : kNowhere;
+    }
+
+    static constexpr std::size_t kNowhere = ~std::size_t{0};
+    std::string_view text_;
+    std::vector<std::size_t>& ends_;
+    std::size_t lineStart_ = 0;
+    std::size_t afterCr_ = kNowhere;
+};
 
 }  // namespace
 
@@ -153,33 +217,19 @@ std::string DecodeStudyText(std::string bytes) {
 }
 
 LineList SplitStudyLines(std::string text) {
-    // Line ends are squeezed out in place, so the lines end up back to back
-    // in the buffer they were read into.
+    const char* const data = text.data();
     std::vector<std::size_t> ends;
-    char* const data = text.data();
-    const char* const dataEnd = data + text.size();
-    const std::size_t size = text.size();
-    std::size_t read = 0;
-    std::size_t write = 0;
-    while (read < size) {
-        const char* const from = data + read;
-        const char* const lineEnd =
-            std::find_if(from, dataEnd, [](char c) { return c == '\r' || c == '\n'; });
-        const auto length = static_cast<std::size_t>(lineEnd - from);
-        if (write != read) {
-            std::memmove(data + write, from, length);
-        }
-        write += length;
-        ends.push_back(write);
-        read += length;
-        if (read == size) {
-            break;
-        }
-        const bool crlf = data[read] == '\r' && read + 1 < size && data[read + 1] == '\n';
-        read += crlf ? 2 : 1;
+    // A guess from the start of the text saves most of the regrowing.
+    const std::size_t sample = std::min<std::size_t>(text.size(), 64 << 10);
+    const auto sampleEnds = static_cast<std::size_t>(
+        std::count_if(data, data + sample, [](char c) { return c == '\n' || c == '\r'; }));
+    ends.reserve(sample == 0 ? 0 : text.size() / sample * sampleEnds + sampleEnds + 16);
+    AskForHugePages(ends.data(), ends.capacity() * sizeof(std::size_t));
+
+    LineEndFinder(text, ends).Run();
+    if (ends.capacity() > ends.size() + ends.size() / 4 + 16) {
+        ends.shrink_to_fit();
     }
-    text.resize(write);
-    ends.shrink_to_fit();
     return LineList(std::move(text), std::move(ends));
 }
 

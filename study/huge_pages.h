@@ -1,0 +1,9 @@
+#pragma once
+
+#include <cstddef>
+
+// A big study is read into fresh memory, and faulting it in 4 kB at a time
+// costs the kernel more than the reading does. Asks for 2 MB pages over the
+// whole 2 MB blocks of [data, data + size). Only a hint: where the system
+// has huge pages off, nothing changes.
+void AskForHugePages(void* data, std::size_t size);
