@@ -63,10 +63,19 @@ void CentredTextArea::SetText(std::string_view text) {
 }
 
 void CentredTextArea::SetColors(QColor back, QColor text) {
-    QPalette colors = palette();
-    colors.setColor(QPalette::Base, back);
-    colors.setColor(QPalette::Text, text);
-    setPalette(colors);
+    // The text colour belongs to the area, the back colour to the part that
+    // shows the text: a change of card colour then repaints only that part,
+    // not the scroll bar beside it. And only for a real change.
+    if (palette().color(QPalette::Text) != text) {
+        QPalette colors = palette();
+        colors.setColor(QPalette::Text, text);
+        setPalette(colors);
+    }
+    if (viewport()->palette().color(QPalette::Base) != back) {
+        QPalette colors = viewport()->palette();
+        colors.setColor(QPalette::Base, back);
+        viewport()->setPalette(colors);
+    }
 }
 
 FrameBox::FrameBox(const QString& caption, QWidget* parent) : QGroupBox(caption, parent) {
