@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QImageReader>
 #include <QPixmap>
 #include <QTextEdit>
@@ -293,7 +294,11 @@ void TimerFigure(const fs::path& work) {
     form.findChild<QTimer*>()->installEventFilter(&recorder);
     QTest::mouseClick(form.findChild<QWidget*>(QStringLiteral("Command2")), Qt::LeftButton);
     const long before = form.State().TxtCurrentListIndex;
-    QTest::qWait(21'500);
+    // An event loop as the program runs one: QTest::qWait would sleep
+    // 10 ms at a time between its looks at the events.
+    QEventLoop loop;
+    QTimer::singleShot(21'500, &loop, &QEventLoop::quit);
+    loop.exec();
 
     double worst = 0;
     for (std::size_t i = 1; i < recorder.ticks.size(); ++i) {
@@ -301,6 +306,9 @@ void TimerFigure(const fs::path& work) {
             std::chrono::duration<double, std::milli>(recorder.ticks[i] - recorder.ticks[i - 1])
                 .count();
         worst = std::max(worst, std::abs(interval - 1000));
+        if (std::getenv("LARKSPAN_BENCH_VERBOSE")) {
+            std::printf("  interval %zu: %.3f ms\n", i, interval);
+        }
     }
     const long steps = form.State().TxtCurrentListIndex - before;
     Report({"timer_jitter_ms", "largest deviation of a step interval from 1000 ms", worst, 5,
