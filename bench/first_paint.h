@@ -1,12 +1,12 @@
 #pragma once
 
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
 #include <QTimer>
 #include <QWidget>
-
-#include <unistd.h>
 
 // Tells the process that started this one, by a byte on standard output,
 // that `window` has painted its first frame, then ends the process. The
@@ -14,7 +14,9 @@
 // paint pass (every child widget) is done.
 class FirstPaintReporter : public QObject {
 public:
-    explicit FirstPaintReporter(QWidget* window) : QObject(window) { window->installEventFilter(this); }
+    explicit FirstPaintReporter(QWidget* window) : QObject(window) {
+        window->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {

@@ -1,26 +1,28 @@
 #include "bench/inputs.h"
 
-#include <QImage>
-#include <QImageWriter>
-#include <QPainter>
-
 #include <cmath>
 #include <fstream>
 #include <random>
 #include <string>
+
+#include <QImage>
+#include <QImageWriter>
+#include <QPainter>
 
 namespace fs = std::filesystem;
 
 void WriteStudy(const fs::path& path, long lines) {
     std::string text = "BENCH STUDY:\r\n";
     text.reserve(static_cast<std::size_t>(lines) * 42);
-    static const char* const kWords[] = {"caf\xC3\xA9", "stra\xC3\x9F" "e", "na\xC3\xAFve",
-                                         "10\xE2\x80\xA6", "\xC3\xA9t\xC3\xA9"};
+    static const char* const kWords[] = {"caf\xC3\xA9",
+                                         "stra\xC3\x9F"
+                                         "e",
+                                         "na\xC3\xAFve", "10\xE2\x80\xA6", "\xC3\xA9t\xC3\xA9"};
     for (long i = 0; i < lines; ++i) {
         if (i % 2 == 0) {
-            text += "Q-what is question number " + std::to_string(i);
+            text += "Q-what, in this study, is question number " + std::to_string(i);
         } else {
-            text += "A-it is answer " + std::to_string(i) + " of them";
+            text += "A-it is the answer numbered " + std::to_string(i) + " of them";
         }
         if (i % 10 == 3) {
             text += ' ';
@@ -65,7 +67,8 @@ void MakePhoto(const fs::path& path, int width, int height) {
     for (int i = 0; i < 60; ++i) {
         painter.setBrush(QColor::fromHsv((i * 37) % 360, 160, 200));
         painter.setPen(QPen(Qt::black, 6));
-        painter.drawEllipse(QPointF((i * 977) % width, (i * 613) % height), 150 + i * 7, 90 + i * 5);
+        painter.drawEllipse(QPointF((i * 977) % width, (i * 613) % height), 150 + i * 7,
+                            90 + i * 5);
     }
     painter.end();
     QImageWriter writer(QString::fromStdString(path.string()), "jpg");

@@ -6,6 +6,14 @@
 //
 // Needs a display (the bench command starts Xvfb), wc, ls and djpeg.
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QEventLoop>
@@ -14,14 +22,6 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QtTest/QTest>
-
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
-#include <fstream>
-#include <iostream>
-#include <map>
-#include <sstream>
 
 #include "bench/inputs.h"
 #include "bench/measure.h"
@@ -117,7 +117,9 @@ void LoadFigures(const fs::path& work) {
 
     const Comparison vsWc = Alternate(
         11, [&] { return TimeLoad(million); },
-        [&] { return RunProcess({"wc", "-l", file}, false).seconds; });
+        [&] {
+            return RunProcess({"wc", "-l", file}, false).seconds;
+        });
     Report({"load_1m_ratio", "LoadStudy of 1,000,000 lines, vs wc -l", vsWc.Ratio(), 2.5,
             Runs(vsWc, "ms", 1000)});
 
@@ -221,8 +223,8 @@ void PictureFigures(const fs::path& work) {
     Form1State state;
     state.List1.Append("T");
     state.List1.Append("P-" + photo.string());
-    QtPlatformServices platform(nullptr, QSize(TwipsToPixels(kPictureWidthTwips),
-                                               TwipsToPixels(kPictureHeightTwips)));
+    QtPlatformServices platform(
+        nullptr, QSize(TwipsToPixels(kPictureWidthTwips), TwipsToPixels(kPictureHeightTwips)));
     const auto stepOntoPicture = [&] {
         state.TxtCurrentListIndex = 0;
         state.Image1.picture.reset();
@@ -263,7 +265,9 @@ void RefreshFigure(const fs::path& work) {
             const double seconds = Time([&] { RefreshStudyList(state, folder); });
             return state.File1.names.size() == 10'000 ? seconds : NAN;
         },
-        [&] { return RunProcess({"ls", "-1", library}, false).seconds; });
+        [&] {
+            return RunProcess({"ls", "-1", library}, false).seconds;
+        });
     Report({"refresh_10k_ratio", "RefreshStudyList of 10,000 files, vs ls -1", c.Ratio(), 1.5,
             Runs(c, "ms", 1000)});
 }
@@ -342,11 +346,12 @@ int main(int argc, char* argv[]) {
     const fs::path work = argv[1];
     fs::create_directories(work);
 
-    std::printf("Each ratio is the median of the subject over the median of its baseline,\n"
-                "the two run in turn; 'halves differ by' compares the first and second half\n"
-                "of the runs, to show the medians have settled.\n\n");
+    std::printf(
+        "Each ratio is the median of the subject over the median of its baseline,\n"
+        "the two run in turn; 'halves differ by' compares the first and second half\n"
+        "of the runs, to show the medians have settled.\n\n");
     const std::pair<const char*, void (*)(const fs::path&)> all[] = {
-        {"startup", StartupFigures}, {"load", LoadFigures},       {"step", StepFigure},
+        {"startup", StartupFigures},  {"load", LoadFigures},       {"step", StepFigure},
         {"window", WindowStepFigure}, {"picture", PictureFigures}, {"refresh", RefreshFigure},
         {"timer", TimerFigure}};
     for (const auto& [group, run] : all) {

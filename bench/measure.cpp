@@ -1,19 +1,19 @@
 #include "bench/measure.h"
 
+#include <cmath>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cmath>
-
 extern char** environ;
 
 double Comparison::HalvesSpread() const {
     const auto half = [](const std::vector<double>& v, bool first) {
         const auto middle = v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2);
-        return first ? std::vector<double>(v.begin(), middle) : std::vector<double>(middle, v.end());
+        return first ? std::vector<double>(v.begin(), middle)
+                     : std::vector<double>(middle, v.end());
     };
     const double a = Median(half(subject, true)) / Median(half(baseline, true));
     const double b = Median(half(subject, false)) / Median(half(baseline, false));

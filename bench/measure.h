@@ -42,8 +42,8 @@ Comparison Alternate(int runs, const std::function<double()>& subject,
 double Time(const std::function<void()>& body);
 
 struct ProcessRun {
-    double seconds = 0;     // from start to the first byte on its standard output,
-                            // or to its end when it writes none
+    double seconds = 0;  // from start to the first byte on its standard output,
+                         // or to its end when it writes none
     long peakRssKb = 0;
     bool ok = false;
 };

@@ -1,7 +1,5 @@
 #include "study/file_access.h"
 
-#include "study/huge_pages.h"
-
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -11,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+
+#include "study/huge_pages.h"
 
 namespace fs = std::filesystem;
 

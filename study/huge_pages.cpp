@@ -1,8 +1,7 @@
 #include "study/huge_pages.h"
 
-#include <sys/mman.h>
-
 #include <cstdint>
+#include <sys/mman.h>
 
 void AskForHugePages(void* data, std::size_t size) {
     constexpr std::uintptr_t kHugePage = 2 << 20;

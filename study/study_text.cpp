@@ -88,17 +88,18 @@ public:
 
     void Run() {
         const char* const data = text_.data();
-        const std::size_t size = text_.size();
+        const std::size_t to = text_.size();
         std::size_t i = 0;
 #ifdef __SSE2__
         const __m128i lf = _mm_set1_epi8('\n');
         const __m128i cr = _mm_set1_epi8('\r');
-        for (; i + 64 <= size; i += 64) {
+        for (; i + 64 <= to; i += 64) {
             std::uint64_t found = 0;
             for (int k = 0; k < 4; ++k) {
                 const __m128i bytes =
                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 16 * k));
-                const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr));
+                const __m128i hit =
+                    _mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr));
                 found |= std::uint64_t(std::uint32_t(_mm_movemask_epi8(hit))) << (16 * k);
             }
             for (; found != 0; found &= found - 1) {
@@ -106,13 +107,13 @@ public:
             }
         }
 #endif
-        for (; i < size; ++i) {
+        for (; i < to; ++i) {
             if (data[i] == '\n' || data[i] == '\r') {
                 Take(i);
             }
         }
-        if (lineStart_ < size) {
-            ends_.push_back(size);  // a last line without a line end
+        if (lineStart_ < text_.size()) {
+            ends_.push_back(text_.size());  // a last line without a line end
         }
     }
 
@@ -194,43 +195,54 @@ bool IsValidUtf8(std::string_view bytes) {
     return true;
 }
 
-std::string DecodeStudyText(std::string bytes) {
-    if (bytes.starts_with("\xEF\xBB\xBF")) {
-        bytes.erase(0, 3);
-        // Declared UTF-8 but damaged: the bad bytes become U+FFFD, so that
-        // every line handed on is well-formed.
-        return IsValidUtf8(bytes) ? bytes : ConvertToUtf8(bytes, "UTF-8");
-    }
-    if (bytes.starts_with("\xFF\xFE")) {
-        return ConvertToUtf8(std::string_view(bytes).substr(2), "UTF-16LE");
-    }
-    if (bytes.starts_with("\xFE\xFF")) {
-        return ConvertToUtf8(std::string_view(bytes).substr(2), "UTF-16BE");
-    }
-    if (const char* utf16 = GuessUtf16(bytes)) {
-        return ConvertToUtf8(bytes, utf16);
-    }
-    if (IsValidUtf8(bytes)) {
-        return bytes;
-    }
-    return ConvertToUtf8(bytes, "windows-1252");
-}
+namespace {
 
-LineList SplitStudyLines(std::string text) {
-    const char* const data = text.data();
-    std::vector<std::size_t> ends;
+std::vector<std::size_t> ReserveEnds(std::string_view text) {
     // A guess from the start of the text saves most of the regrowing.
     const std::size_t sample = std::min<std::size_t>(text.size(), 64 << 10);
     const auto sampleEnds = static_cast<std::size_t>(
-        std::count_if(data, data + sample, [](char c) { return c == '\n' || c == '\r'; }));
+        std::count_if(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(sample),
+                      [](char c) { return c == '\n' || c == '\r'; }));
+    std::vector<std::size_t> ends;
     ends.reserve(sample == 0 ? 0 : text.size() / sample * sampleEnds + sampleEnds + 16);
     AskForHugePages(ends.data(), ends.capacity() * sizeof(std::size_t));
+    return ends;
+}
 
-    LineEndFinder(text, ends).Run();
+LineList MakeLineList(std::string text, std::vector<std::size_t> ends) {
     if (ends.capacity() > ends.size() + ends.size() / 4 + 16) {
         ends.shrink_to_fit();
     }
     return LineList(std::move(text), std::move(ends));
+}
+
+}  // namespace
+
+LineList SplitStudyLines(std::string text) {
+    std::vector<std::size_t> ends = ReserveEnds(text);
+    LineEndFinder(text, ends).Run();
+    return MakeLineList(std::move(text), std::move(ends));
+}
+
+LineList DecodeStudyLines(std::string bytes) {
+    if (bytes.starts_with("\xEF\xBB\xBF")) {
+        bytes.erase(0, 3);
+        // Declared UTF-8 but damaged: the bad bytes become U+FFFD, so that
+        // every line handed on is well-formed.
+        return SplitStudyLines(IsValidUtf8(bytes) ? std::move(bytes)
+                                                  : ConvertToUtf8(bytes, "UTF-8"));
+    }
+    if (bytes.starts_with("\xFF\xFE")) {
+        return SplitStudyLines(ConvertToUtf8(std::string_view(bytes).substr(2), "UTF-16LE"));
+    }
+    if (bytes.starts_with("\xFE\xFF")) {
+        return SplitStudyLines(ConvertToUtf8(std::string_view(bytes).substr(2), "UTF-16BE"));
+    }
+    if (const char* utf16 = GuessUtf16(bytes)) {
+        return SplitStudyLines(ConvertToUtf8(bytes, utf16));
+    }
+    return SplitStudyLines(IsValidUtf8(bytes) ? std::move(bytes)
+                                              : ConvertToUtf8(bytes, "windows-1252"));
 }
 
 LineList ReadStudyFile(const std::filesystem::path& path) {
@@ -238,5 +250,5 @@ LineList ReadStudyFile(const std::filesystem::path& path) {
     if (!bytes) {
         return {};
     }
-    return SplitStudyLines(DecodeStudyText(std::move(*bytes)));
+    return DecodeStudyLines(std::move(*bytes));
 }

@@ -12,10 +12,11 @@
 // valid UTF-8 is UTF-8, and anything else is Windows-1252, the code page the
 // format was first written in. Lines come out as well-formed UTF-8: what
 // cannot be decoded becomes U+FFFD.
-std::string DecodeStudyText(std::string bytes);
-
-// Splits UTF-8 text at CR LF, a lone CR or a lone LF. A final line end does
+// Lines are split at CR LF, a lone CR or a lone LF; a final line end does
 // not start another line, so empty text has no lines.
+LineList DecodeStudyLines(std::string bytes);
+
+// Splits text that is UTF-8 already.
 LineList SplitStudyLines(std::string text);
 
 // Reads a study file into lines. Anything but a readable regular file (a

@@ -29,7 +29,7 @@ class StudyTextTest : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(StudyTextTest, DecodesAndSplitsLines) {
     const ReadCase& c = GetParam();
-    EXPECT_EQ(Lines(SplitStudyLines(DecodeStudyText(c.bytes))), c.lines);
+    EXPECT_EQ(Lines(DecodeStudyLines(c.bytes)), c.lines);
 }
 
 using namespace std::string_literals;
