@@ -18,6 +18,9 @@ ctest --test-dir build-sanitize --output-on-failure --parallel "$jobs"
 # A short run of each fuzzer.
 scripts/fuzz.sh 30
 
-cmake -S . -B build -DLARKSPAN_BUILD_TESTS=ON -DLARKSPAN_WARNINGS_AS_ERRORS=ON
+# The benchmarks are built here so that they keep building; they run only
+# from scripts/bench.sh.
+cmake -S . -B build -DLARKSPAN_BUILD_TESTS=ON -DLARKSPAN_WARNINGS_AS_ERRORS=ON \
+    -DLARKSPAN_BUILD_BENCH=ON
 cmake --build build --parallel "$jobs"
 ctest --test-dir build --output-on-failure --parallel "$jobs"
