@@ -11,14 +11,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> Lines(const LineList& list) {
-    std::vector<std::string> lines;
-    for (long i = 0; i < list.Count(); ++i) {
-        lines.emplace_back(list.Line(i));
-    }
-    return lines;
-}
-
 class SelectStudyTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -9,14 +9,6 @@
 
 namespace {
 
-std::vector<std::string> Lines(const LineList& list) {
-    std::vector<std::string> lines;
-    for (long i = 0; i < list.Count(); ++i) {
-        lines.emplace_back(list.Line(i));
-    }
-    return lines;
-}
-
 struct ReadCase {
     const char* name;
     std::string bytes;

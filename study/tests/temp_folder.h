@@ -11,8 +11,11 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include <gtest/gtest.h>
+
+#include "study/line_list.h"
 
 // A fresh folder for one test, removed with everything in it afterwards.
 class TempFolder {
@@ -54,6 +57,14 @@ inline void WriteFile(const std::filesystem::path& path, std::string_view conten
 inline std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline std::vector<std::string> Lines(const LineList& list) {
+    std::vector<std::string> lines;
+    for (long i = 0; i < list.Count(); ++i) {
+        lines.emplace_back(list.Line(i));
+    }
+    return lines;
 }
 
 // The names in a folder, so a test can see that nothing was left behind.
