@@ -7,6 +7,14 @@ void LineList::Clear() {
 }
 
 void LineList::Append(std::string_view line) {
+    // Give the last line a line end of its own first: a file's last line
+    // may have none, or a lone CR that the new line's first byte, an LF,
+    // would turn into a CR LF.
+    if (!ends_.empty() && ends_.back() == text_.size()) {
+        text_.push_back('\n');
+    } else if (!ends_.empty() && ends_.back() + 1 == text_.size() && text_.back() == '\r') {
+        text_.back() = '\n';
+    }
     text_.append(line);
     ends_.push_back(text_.size());
     // LF, never CR: a line that starts with LF must not make a CR LF with it.
