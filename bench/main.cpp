@@ -49,8 +49,8 @@ struct Figure {
 std::vector<Figure> figures;
 
 void Report(Figure figure) {
-    std::printf("%-24s %9.3f  (target %s %.2f)  %s\n", figure.key.c_str(), figure.value,
-                figure.key == "timer_jitter_ms" ? "<=" : "<=", figure.target, figure.runs.c_str());
+    std::printf("%-24s %9.3f  (target <= %.2f)  %s\n%24s %s\n", figure.key.c_str(), figure.value,
+                figure.target, figure.what.c_str(), "", figure.runs.c_str());
     std::fflush(stdout);
     figures.push_back(std::move(figure));
 }

@@ -46,12 +46,15 @@ private:
 };
 
 // O_NONBLOCK keeps open() from waiting for the other end of a FIFO; on a
-// regular file it changes nothing.
-Fd OpenRegularForReading(const fs::path& path) {
+// regular file it changes nothing. `size`, when given, gets the file's size.
+Fd OpenRegularForReading(const fs::path& path, off_t* size = nullptr) {
     Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat info {};
     if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return Fd(-1);
+    }
+    if (size) {
+        *size = info.st_size;
     }
     return fd;
 }
@@ -128,17 +131,16 @@ int OpenRegularFile(const fs::path& path) {
 }
 
 std::optional<std::string> ReadRegularFile(const fs::path& path) {
-    const Fd fd = OpenRegularForReading(path);
+    off_t size = 0;
+    const Fd fd = OpenRegularForReading(path, &size);
     if (!fd.valid()) {
         return std::nullopt;
     }
-    struct stat info {};
-    ::fstat(fd.get(), &info);
     std::string content;
     // The size is a hint only: the file may grow or shrink while it is read.
-    content.reserve(static_cast<std::size_t>(info.st_size) + 1);
+    content.reserve(static_cast<std::size_t>(size) + 1);
     AskForHugePages(content.data(), content.capacity());
-    content.resize(static_cast<std::size_t>(info.st_size) + 1);
+    content.resize(static_cast<std::size_t>(size) + 1);
     std::size_t filled = 0;
     for (;;) {
         if (filled == content.size()) {

@@ -27,7 +27,6 @@ public:
     ~Form1() override;
 
     const Form1State& State() const { return state_; }
-    const std::filesystem::path& ProgramFolder() const { return programFolder_; }
 
     // Stops everything and ends the program: nothing is asked or saved.
     void ExitProgram();
