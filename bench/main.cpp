@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <sstream>
 
 #include <QApplication>
@@ -165,12 +166,18 @@ void StepFigure(const fs::path& work) {
             Runs(c, "ns/step", 1e9)});
 }
 
+// The window on a program folder made for the figure, shown and exposed.
+std::unique_ptr<Form1> OpenWindow(const fs::path& folder, long studyLines, int libraryFiles) {
+    MakeProgramFolder(folder, studyLines, libraryFiles);
+    auto form = std::make_unique<Form1>(folder);
+    form->show();
+    (void)QTest::qWaitForWindowExposed(form.get());
+    return form;
+}
+
 void WindowStepFigure(const fs::path& work) {
-    const fs::path folder = work / "window-step";
-    MakeProgramFolder(folder, 2000, 5);
-    Form1 form(folder);
-    form.show();
-    (void)QTest::qWaitForWindowExposed(&form);
+    const std::unique_ptr<Form1> window = OpenWindow(work / "window-step", 2000, 5);
+    Form1& form = *window;
     QWidget* step = form.findChild<QWidget*>(QStringLiteral("Command1"));
 
     // The bare text area: same size, font, colours and centring.
@@ -287,11 +294,8 @@ protected:
 };
 
 void TimerFigure(const fs::path& work) {
-    const fs::path folder = work / "timer";
-    MakeProgramFolder(folder, 40, 3);
-    Form1 form(folder);
-    form.show();
-    (void)QTest::qWaitForWindowExposed(&form);
+    const std::unique_ptr<Form1> window = OpenWindow(work / "timer", 40, 3);
+    Form1& form = *window;
     auto* speed = form.findChild<QComboBox*>(QStringLiteral("Combo1"));
     speed->setCurrentIndex(speed->findText(QStringLiteral("1")));
     TickRecorder recorder;
