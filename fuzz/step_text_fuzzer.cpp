@@ -7,6 +7,7 @@
 
 #include "stepping/display_text.h"
 #include "stepping/step.h"
+#include "study/encoding.h"
 #include "study/line_kind.h"
 #include "study/study_text.h"
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "study/encoding.h"
 #include "study/study_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -13,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     }
     for (long i = 0; i < lines.Count(); ++i) {
-        const std::string_view line = lines.Line(i);
+        const std::string line = lines.Line(i);
         if (line.find_first_of("\r\n") != std::string_view::npos || !IsValidUtf8(line)) {
             std::abort();
         }

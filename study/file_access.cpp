@@ -1,14 +1,15 @@
 #include "study/file_access.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstdio>
+#include <cstdint>
 #include <fcntl.h>
 #include <random>
 #include <string_view>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <utility>
 
 #include "study/huge_pages.h"
 
@@ -16,45 +17,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Owns a file descriptor for the length of one operation.
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    Fd& operator=(Fd&&) = delete;
-    ~Fd() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-
-    int get() const { return fd_; }
-    int Release() { return std::exchange(fd_, -1); }
-    bool valid() const { return fd_ >= 0; }
-
-    // Closing can report a failed write-back, so the callers that write check it.
-    bool Close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
-
 // O_NONBLOCK keeps open() from waiting for the other end of a FIFO; on a
-// regular file it changes nothing. `size`, when given, gets the file's size.
-Fd OpenRegularForReading(const fs::path& path, off_t* size = nullptr) {
-    Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    struct stat info {};
+// regular file it changes nothing. `info` gets what fstat says of the file.
+FileDescriptor OpenRegularForReading(const fs::path& path, struct stat& info) {
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        return Fd(-1);
-    }
-    if (size) {
-        *size = info.st_size;
+        return FileDescriptor();
     }
     return fd;
 }
@@ -95,56 +63,105 @@ bool CopyContent(int from, int to) {
     }
 }
 
-// A new, hidden file beside `target`. Hidden so that no listing of study
-// files ever shows it, even for the moment it exists.
-std::pair<Fd, fs::path> CreateTemporaryBeside(const fs::path& target) {
+// Temporary files are named ".larkspan-" and eight letters or digits, then
+// ".tmp": hidden, so that no listing of studies ever shows one, and short,
+// so that a study's name of any length can be written through one.
+constexpr std::string_view kTemporaryPrefix = ".larkspan-";
+constexpr std::string_view kTemporarySuffix = ".tmp";
+constexpr std::string_view kTemporaryLetters = "0123456789abcdefghijklmnopqrstuvwxyz";
+constexpr std::size_t kTemporaryRandomLetters = 8;
+
+bool IsTemporaryName(std::string_view name) {
+    if (name.size() !=
+            kTemporaryPrefix.size() + kTemporaryRandomLetters + kTemporarySuffix.size() ||
+        !name.starts_with(kTemporaryPrefix) || !name.ends_with(kTemporarySuffix)) {
+        return false;
+    }
+    const std::string_view letters = name.substr(kTemporaryPrefix.size(), kTemporaryRandomLetters);
+    return letters.find_first_not_of(kTemporaryLetters) == std::string_view::npos;
+}
+
+// A new temporary file beside `target`. It stays locked while it is being
+// written, which tells RemoveLeftoverTemporaryFiles to leave it alone; the
+// lock goes with the process, so a killed copy's file is fair game.
+std::pair<FileDescriptor, fs::path> CreateTemporaryBeside(const fs::path& target) {
     static std::minstd_rand generator{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> letter(0, kTemporaryLetters.size() - 1);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        fs::path candidate = target;
-        candidate.replace_filename("." + target.filename().string() + "." +
-                                   std::to_string(::getpid()) + "." + std::to_string(generator()) +
-                                   ".tmp");
-        Fd fd(::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        std::string name(kTemporaryPrefix);
+        for (std::size_t i = 0; i < kTemporaryRandomLetters; ++i) {
+            name += kTemporaryLetters[letter(generator)];
+        }
+        name += kTemporarySuffix;
+        fs::path candidate = target.parent_path() / name;
+        FileDescriptor fd(::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
         if (fd.valid()) {
+            ::flock(fd.get(), LOCK_EX | LOCK_NB);
             return {std::move(fd), std::move(candidate)};
         }
         if (errno != EEXIST) {
             break;
         }
     }
-    return {Fd(-1), fs::path()};
+    return {FileDescriptor(), fs::path()};
 }
 
 // Makes a finished rename survive a power cut as well as a crash.
 void SyncFolder(const fs::path& folder) {
-    Fd fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor fd(
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.valid()) {
         ::fsync(fd.get());
     }
 }
 
-}  // namespace
-
-int OpenRegularFile(const fs::path& path) {
-    Fd fd = OpenRegularForReading(path);
-    return fd.Release();
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-std::optional<std::string> ReadRegularFile(const fs::path& path) {
-    off_t size = 0;
-    const Fd fd = OpenRegularForReading(path, &size);
-    if (!fd.valid()) {
+}  // namespace
+
+FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+FileDescriptor::~FileDescriptor() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+FileDescriptor OpenRegularFile(const fs::path& path) {
+    struct stat info {};
+    return OpenRegularForReading(path, info);
+}
+
+std::optional<std::string> ReadRegularFile(const fs::path& path, std::size_t mostBytes) {
+    struct stat info {};
+    const FileDescriptor fd = OpenRegularForReading(path, info);
+    if (!fd.valid() || static_cast<std::uintmax_t>(info.st_size) > mostBytes) {
         return std::nullopt;
     }
-    std::string content;
     // The size is a hint only: the file may grow or shrink while it is read.
-    content.reserve(static_cast<std::size_t>(size) + 1);
+    // One byte more than it says shows whether it grew.
+    const auto size = static_cast<std::size_t>(info.st_size);
+    std::string content;
+    content.reserve(size + 1);
     AskForHugePages(content.data(), content.capacity());
-    content.resize(static_cast<std::size_t>(size) + 1);
+    content.resize(size + 1);
     std::size_t filled = 0;
     for (;;) {
         if (filled == content.size()) {
-            content.resize(content.size() * 2);
+            if (filled > mostBytes) {
+                return std::nullopt;
+            }
+            content.resize(std::min(content.size() * 2, mostBytes + 1));
         }
         const ssize_t count = ReadSome(fd.get(), content.data() + filled, content.size() - filled);
         if (count < 0) {
@@ -155,6 +172,9 @@ std::optional<std::string> ReadRegularFile(const fs::path& path) {
         }
         filled += static_cast<std::size_t>(count);
     }
+    if (filled > mostBytes) {
+        return std::nullopt;
+    }
     content.resize(filled);
     return content;
 }
@@ -162,13 +182,14 @@ std::optional<std::string> ReadRegularFile(const fs::path& path) {
 bool TouchFile(const fs::path& path) {
     // O_NOFOLLOW: a link is never followed to create a file somewhere else;
     // a link that leads to a file needs no creating anyway.
-    Fd fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC,
-                 0666));
-    return fd.valid() && fd.Close();
+    const int fd = ::open(
+        path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0666);
+    return fd >= 0 && ::close(fd) == 0;
 }
 
 bool CopyFileAtomically(const fs::path& from, const fs::path& to) {
-    const Fd source = OpenRegularForReading(from);
+    struct stat info {};
+    const FileDescriptor source = OpenRegularForReading(from, info);
     if (!source.valid()) {
         return false;
     }
@@ -176,9 +197,12 @@ bool CopyFileAtomically(const fs::path& from, const fs::path& to) {
     if (!temporary.valid()) {
         return false;
     }
+    // Renamed while still open, so that it is locked for as long as it
+    // carries its temporary name.
     const bool written = CopyContent(source.get(), temporary.get()) &&
-                         ::fsync(temporary.get()) == 0 && temporary.Close();
-    if (!written || ::rename(temporaryPath.c_str(), to.c_str()) != 0) {
+                         ::fsync(temporary.get()) == 0 &&
+                         ::rename(temporaryPath.c_str(), to.c_str()) == 0;
+    if (!written) {
         ::unlink(temporaryPath.c_str());
         return false;
     }
@@ -191,8 +215,47 @@ bool MoveFileByCopy(const fs::path& from, const fs::path& to) {
 }
 
 bool MoveFileSafely(const fs::path& from, const fs::path& to) {
-    if (::rename(from.c_str(), to.c_str()) == 0) {
-        return true;
+    struct stat name {
+    }, file{}, existing{};
+    // `name` is the entry itself, `file` what it leads to: the same unless
+    // `from` is a link. A link that leads nowhere fails here and stays.
+    if (::lstat(from.c_str(), &name) != 0 || ::stat(from.c_str(), &file) != 0 ||
+        !S_ISREG(file.st_mode)) {
+        return false;
     }
-    return errno == EXDEV && MoveFileByCopy(from, to);
+    if (::lstat(to.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
+        SameFile(file, existing)) {
+        // Renaming one name of a file over another does nothing at all, and
+        // copying a file over itself through a link would empty it.
+        return ::unlink(from.c_str()) == 0;
+    }
+    // Renaming a link would put the link into the library, where a relative
+    // one leads somewhere else and one into the library may lead to itself.
+    if (S_ISREG(name.st_mode)) {
+        if (::rename(from.c_str(), to.c_str()) == 0) {
+            return true;
+        }
+        if (errno != EXDEV) {
+            return false;
+        }
+    }
+    return MoveFileByCopy(from, to);
+}
+
+void RemoveLeftoverTemporaryFiles(const fs::path& folder) {
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const fs::path& path = it->path();
+        if (!IsTemporaryName(path.filename().native())) {
+            continue;
+        }
+        // A copy that is still running holds the lock; one that was killed
+        // holds nothing any more.
+        FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+        struct stat info {};
+        if (fd.valid() && ::fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode) &&
+            ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
+            ::unlink(path.c_str());
+        }
+    }
 }

@@ -1,36 +1,71 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 
 // File operations that never wait on something that is not a regular file
 // and never leave a study half-written. Every one reports failure by its
 // result; none throws.
 
-// The whole content of a regular file (a link to one counts). A folder, FIFO,
-// socket or device, or a file that cannot be opened, gives nothing, at once.
-std::optional<std::string> ReadRegularFile(const std::filesystem::path& path);
+// Owns a file descriptor; -1 owns nothing.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd = -1) : fd_(fd) {}
+    FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept;
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor();
+
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    // Hands the descriptor over to a caller that closes it itself.
+    int Release() { return std::exchange(fd_, -1); }
+
+private:
+    int fd_;
+};
 
 // Opens a regular file (or a link to one) for reading without waiting on a
-// FIFO; -1 for anything else. The caller closes the descriptor.
-int OpenRegularFile(const std::filesystem::path& path);
+// FIFO; nothing for anything else.
+FileDescriptor OpenRegularFile(const std::filesystem::path& path);
+
+// The whole content of a regular file (a link to one counts) of at most
+// `mostBytes`. A folder, FIFO, socket or device, a bigger file, or a file
+// that cannot be opened gives nothing, at once.
+std::optional<std::string> ReadRegularFile(const std::filesystem::path& path,
+                                           std::size_t mostBytes);
 
 // Creates an empty file when there is none; an existing file is not changed,
 // and a symbolic link is left alone.
 bool TouchFile(const std::filesystem::path& path);
 
-// Replaces `to` with a copy of the regular file `from` so that, whatever
-// happens meanwhile, `to` holds either its old content or all of the new: the
-// copy goes to a temporary file beside `to`, is flushed to disk, and is then
-// renamed over it. On failure the temporary file is removed.
+// Replaces `to` with a copy of the regular file `from` (or of the file a
+// link there leads to) so that, whatever happens meanwhile, `to` holds
+// either its old content or all of the new: the copy goes to a temporary
+// file beside `to`, is flushed to disk, and is then renamed over it. On
+// failure the temporary file is removed.
 bool CopyFileAtomically(const std::filesystem::path& from, const std::filesystem::path& to);
 
-// Moves `from` to `to`, replacing `to`. Renames where it can; across file
-// systems copies atomically and deletes the source only once the copy is
-// complete. On failure `from` stays where it was.
+// Moves the study at `from` to `to`, replacing `to`, so that `to` ends up a
+// regular file of its own with the study's content:
+// - a regular file is renamed where it can be, and copied across file
+//   systems, its name removed only once the copy is complete;
+// - a link's content is copied, and only then is the link removed;
+// - when `from` is the file `to` already is (a link or a second name for
+//   it), `to` is kept as it is and only the name `from` is removed;
+// - a link that leads nowhere, and anything but a file, stays where it is.
+// On failure `from` stays where it was.
 bool MoveFileSafely(const std::filesystem::path& from, const std::filesystem::path& to);
 
-// The cross-file-system half of MoveFileSafely, on its own so it can be
-// exercised on a single file system.
+// The copying half of MoveFileSafely, on its own so it can be exercised on
+// a single file system.
 bool MoveFileByCopy(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Removes the temporary files that a copy killed half-way left in `folder`:
+// only names of the program's own pattern, and none that a copy still
+// running is writing.
+void RemoveLeftoverTemporaryFiles(const std::filesystem::path& folder);

@@ -1,55 +1,171 @@
 #include "study/line_list.h"
 
+#include <cstring>
 #include <utility>
 
+#include "study/encoding.h"
+
+namespace {
+
+// Gives back what a vector or string grew into beyond its use, when that is
+// worth a copy.
+template <typename Container>
+void TrimSlack(Container& container) {
+    if (container.capacity() > container.size() + container.size() / 8 + 64) {
+        container.shrink_to_fit();
+    }
+}
+
+}  // namespace
+
 void LineList::Clear() {
-    *this = LineList{};
+    // Not `*this = LineList{}`: a string moved from an empty one keeps the
+    // room it had.
+    LineList fresh;
+    std::swap(*this, fresh);
+}
+
+void LineList::AddLine(std::size_t start, std::size_t length, bool foreign) {
+    if (lengths_.size() % kBlockLines == 0) {
+        blocks_.push_back({start, longLengths_.size()});
+    }
+    if (length < kLongLine) {
+        lengths_.push_back(static_cast<std::uint8_t>(length));
+    } else {
+        lengths_.push_back(kLongLine);
+        longLengths_.push_back(length);
+    }
+    if (foreign) {
+        foreign_.resize(lengths_.size());
+        foreign_.back() = true;
+    }
 }
 
 void LineList::Append(std::string_view line) {
-    // Give the last line a line end of its own first: a file's last line
-    // may have none, or a lone CR that the new line's first byte, an LF,
-    // would turn into a CR LF.
-    if (!ends_.empty() && ends_.back() == text_.size()) {
-        text_.push_back('\n');
-    } else if (!ends_.empty() && ends_.back() + 1 == text_.size() && text_.back() == '\r') {
-        text_.back() = '\n';
-    }
+    const std::size_t start = text_.size();
     text_.append(line);
-    ends_.push_back(text_.size());
-    // LF, never CR: a line that starts with LF must not make a CR LF with it.
-    text_.push_back('\n');
+    AddLine(start, line.size(), false);
 }
 
 void LineList::AppendAll(LineList&& other) {
-    if (ends_.empty()) {
+    if (Empty()) {
         *this = std::move(other);
-        listIndex_ = -1;
+        SetListIndex(-1);
         return;
     }
+    std::string line;
+    Place place;
     for (long i = 0; i < other.Count(); ++i) {
-        Append(other.Line(i));
+        place = i == 0 ? other.Locate(0) : other.After(place, i);
+        line.clear();
+        other.AppendAsUtf8(place, other.IsForeign(i), line);
+        Append(line);
     }
 }
 
-std::size_t LineList::StartOf(long index) const {
-    if (index == 0) {
-        return 0;
-    }
-    const std::size_t end = ends_[static_cast<std::size_t>(index - 1)];
-    const bool crlf = text_[end] == '\r' && end + 1 < text_.size() && text_[end + 1] == '\n';
-    return end + (crlf ? 2 : 1);
+std::size_t LineList::LengthOf(long index, std::size_t longBefore) const {
+    const std::uint8_t length = lengths_[static_cast<std::size_t>(index)];
+    return length == kLongLine ? longLengths_[longBefore] : length;
 }
 
-std::string_view LineList::Line(long index) const {
-    const std::size_t begin = StartOf(index);
-    return std::string_view(text_).substr(begin, ends_[static_cast<std::size_t>(index)] - begin);
+LineList::Place LineList::Locate(long index) const {
+    const auto i = static_cast<std::size_t>(index);
+    const Block& block = blocks_[i / kBlockLines];
+    Place place{block.start, 0, block.longBefore};
+    for (std::size_t j = i - i % kBlockLines; j < i; ++j) {
+        place.start += LengthOf(static_cast<long>(j), place.longBefore);
+        place.longBefore += lengths_[j] == kLongLine;
+    }
+    place.length = LengthOf(index, place.longBefore);
+    return place;
+}
+
+LineList::Place LineList::After(const Place& previous, long index) const {
+    Place place{previous.start + previous.length, 0,
+                previous.longBefore + (lengths_[static_cast<std::size_t>(index - 1)] == kLongLine)};
+    place.length = LengthOf(index, place.longBefore);
+    return place;
+}
+
+bool LineList::IsForeign(long index) const {
+    const auto i = static_cast<std::size_t>(index);
+    return i < foreign_.size() && foreign_[i];
+}
+
+void LineList::AppendAsUtf8(const Place& place, bool foreign, std::string& out) const {
+    const std::string_view bytes = std::string_view(text_).substr(place.start, place.length);
+    if (!foreign) {
+        out.append(bytes);
+    } else if (fallback_ == Fallback::Windows1252) {
+        AppendWindows1252AsUtf8(bytes, out);
+    } else {
+        AppendRepairedUtf8(bytes, out);
+    }
+}
+
+std::string LineList::Line(long index) const {
+    const Place place = index == listIndex_ ? selected_ : Locate(index);
+    std::string line;
+    AppendAsUtf8(place, IsForeign(index), line);
+    return line;
 }
 
 void LineList::SetListIndex(long index) {
-    listIndex_ = index >= 0 && index < Count() ? index : -1;
+    if (index < 0 || index >= Count()) {
+        listIndex_ = -1;
+        selectedIsConverted_ = false;
+        return;
+    }
+    // Stepping goes forward a line at a time: the next line starts where
+    // the selected one ends.
+    if (index != listIndex_) {
+        selected_ =
+            listIndex_ >= 0 && index == listIndex_ + 1 ? After(selected_, index) : Locate(index);
+        listIndex_ = index;
+    }
+    selectedIsConverted_ = IsForeign(index);
+    if (selectedIsConverted_) {
+        selectedConverted_.clear();
+        AppendAsUtf8(selected_, true, selectedConverted_);
+    }
 }
 
 std::string_view LineList::Text() const {
-    return listIndex_ < 0 ? std::string_view{} : Line(listIndex_);
+    if (listIndex_ < 0) {
+        return {};
+    }
+    if (selectedIsConverted_) {
+        return selectedConverted_;
+    }
+    return std::string_view(text_).substr(selected_.start, selected_.length);
+}
+
+std::size_t LineList::MemoryUsed() const {
+    return text_.capacity() + lengths_.capacity() + longLengths_.capacity() * sizeof(std::size_t) +
+           blocks_.capacity() * sizeof(Block) + foreign_.capacity() / 8 +
+           selectedConverted_.capacity();
+}
+
+LineList::Builder::Builder(std::string text, Fallback fallback, std::size_t expectedLines) {
+    list_.text_ = std::move(text);
+    list_.fallback_ = fallback;
+    list_.lengths_.reserve(expectedLines);
+    list_.blocks_.reserve(expectedLines / kBlockLines + 1);
+}
+
+void LineList::Builder::TakeLine(std::size_t begin, std::size_t end, bool foreign) {
+    const std::size_t length = end - begin;
+    if (begin != written_) {
+        std::memmove(list_.text_.data() + written_, list_.text_.data() + begin, length);
+    }
+    list_.AddLine(written_, length, foreign);
+    written_ += length;
+}
+
+LineList LineList::Builder::Finish() && {
+    list_.text_.resize(written_);
+    TrimSlack(list_.text_);
+    TrimSlack(list_.lengths_);
+    TrimSlack(list_.blocks_);
+    return std::move(list_);
 }

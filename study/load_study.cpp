@@ -19,7 +19,7 @@ void LoadStudy(Form1State& state, const fs::path& programFolder) {
     TouchFile(currentStudy);
     LineList read = ReadStudyFile(currentStudy);
     if (!read.Empty()) {
-        state.Label2 = std::string(read.Line(0));
+        state.Label2 = read.Line(0);
         state.TxtFortune.text = state.Label2;
     }
     state.List1.AppendAll(std::move(read));
@@ -41,4 +41,9 @@ void LoadStudy(Form1State& state, const fs::path& programFolder) {
     state.File1.path = library;
     state.File1.pattern = kStudyPattern;
     RefreshFileList(state.File1);
+}
+
+void RemoveLeftoversOfEarlierRuns(const fs::path& programFolder) {
+    RemoveLeftoverTemporaryFiles(programFolder);
+    RemoveLeftoverTemporaryFiles(LibraryFolder(programFolder));
 }

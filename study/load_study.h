@@ -16,3 +16,7 @@ inline constexpr std::string_view kDefaultInterval = "8";
 // Each step that fails is skipped and the rest still run: the program starts
 // whatever state its folder is in.
 void LoadStudy(Form1State& state, const std::filesystem::path& programFolder);
+
+// Removes what a run that was killed in the middle of a copy left behind in
+// `programFolder` and its library. Runs once, as the program starts.
+void RemoveLeftoversOfEarlierRuns(const std::filesystem::path& programFolder);

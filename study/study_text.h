@@ -1,17 +1,22 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
-#include <string_view>
 
 #include "study/line_list.h"
 
+// A study bigger than this is not read at all. Hand-written studies are some
+// kilobytes; this is room for five million lines of fifty characters, and
+// keeps what a study costs in memory well within any machine's.
+inline constexpr std::size_t kLargestStudyBytes = std::size_t{256} << 20;
+
 // Study files come from any editor on any system. The character set is read
 // off the bytes: a byte order mark (UTF-8, UTF-16 LE or BE) decides; failing
-// that, text with NUL bytes in every other place is UTF-16, text that is
-// valid UTF-8 is UTF-8, and anything else is Windows-1252, the code page the
-// format was first written in. Lines come out as well-formed UTF-8: what
-// cannot be decoded becomes U+FFFD.
+// that, text with NUL bytes in every other place is UTF-16; otherwise each
+// line that is valid UTF-8 is UTF-8 and any other line Windows-1252, the
+// code page the format was first written in, so that one stray byte spoils
+// only its own line. In a file marked as UTF-8, a damaged byte becomes U+FFFD.
 // Lines are split at CR LF, a lone CR or a lone LF; a final line end does
 // not start another line, so empty text has no lines.
 LineList DecodeStudyLines(std::string bytes);
@@ -20,7 +25,7 @@ LineList DecodeStudyLines(std::string bytes);
 LineList SplitStudyLines(std::string text);
 
 // Reads a study file into lines. Anything but a readable regular file (a
-// folder, a FIFO, a device, a missing file) has no lines, at once.
+// folder, a FIFO, a device, a missing file), a file bigger than
+// kLargestStudyBytes, or one there is not memory enough for has no lines,
+// at once.
 LineList ReadStudyFile(const std::filesystem::path& path);
-
-bool IsValidUtf8(std::string_view bytes);

@@ -110,6 +110,7 @@ Form1::Form1(std::filesystem::path programFolder, QWidget* parent)
     timer1_.setTimerType(Qt::PreciseTimer);
     timer1_.setInterval(state_.Timer1.intervalMs);
 
+    RemoveLeftoversOfEarlierRuns(programFolder_);
     LoadStudy(state_, programFolder_);
     Draw();
     command1_->setFocus();

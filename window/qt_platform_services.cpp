@@ -1,7 +1,5 @@
 #include "window/qt_platform_services.h"
 
-#include <unistd.h>
-
 #include <QApplication>
 #include <QFile>
 #include <QImageReader>
@@ -43,13 +41,9 @@ void QtPlatformServices::Beep() {
 QImage QtPlatformServices::DecodePicture(const std::string& path, QSize size) {
     // Opened by hand so that only a regular file is ever read: a FIFO or a
     // device named in a study would otherwise hang the window.
-    const int fd = OpenRegularFile(path);
-    if (fd < 0) {
-        return {};
-    }
+    const FileDescriptor fd = OpenRegularFile(path);
     QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
+    if (!fd.valid() || !file.open(fd.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
         return {};
     }
     QImageReader reader(&file);

@@ -1,6 +1,8 @@
 #include "study/file_access.h"
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 
 #include <gtest/gtest.h>
@@ -31,10 +33,23 @@ TEST(ReadRegularFileTest, ReadsContentAndRefusesTheRest) {
     WriteFile(folder / "a", std::string("x\0y", 3));
     ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
 
-    EXPECT_EQ(ReadRegularFile(folder / "a"), std::string("x\0y", 3));
-    EXPECT_EQ(ReadRegularFile(folder / "fifo"), std::nullopt);
-    EXPECT_EQ(ReadRegularFile(folder.path()), std::nullopt);
-    EXPECT_EQ(ReadRegularFile("/dev/null"), std::nullopt);
+    EXPECT_EQ(ReadRegularFile(folder / "a", 100), std::string("x\0y", 3));
+    EXPECT_EQ(ReadRegularFile(folder / "fifo", 100), std::nullopt);
+    EXPECT_EQ(ReadRegularFile(folder.path(), 100), std::nullopt);
+    EXPECT_EQ(ReadRegularFile("/dev/null", 100), std::nullopt);
+}
+
+TEST(ReadRegularFileTest, AFileOverTheLimitIsNotRead) {
+    TempFolder folder;
+    WriteFile(folder / "a", "12345");
+    EXPECT_EQ(ReadRegularFile(folder / "a", 5), "12345");
+    EXPECT_EQ(ReadRegularFile(folder / "a", 4), std::nullopt);
+
+    // A file that says it is small and is not: the kernel's own files have
+    // a size of 0 and go on far beyond any limit.
+    if (fs::exists("/proc/self/maps")) {
+        EXPECT_EQ(ReadRegularFile("/proc/self/maps", 16), std::nullopt);
+    }
 }
 
 TEST(ReadRegularFileTest, AFileWithoutReadPermissionGivesNothing) {
@@ -42,7 +57,7 @@ TEST(ReadRegularFileTest, AFileWithoutReadPermissionGivesNothing) {
     OpenToEveryone(folder.path());
     WriteFile(folder / "secret", "T");
     fs::permissions(folder / "secret", fs::perms::none);
-    EXPECT_TRUE(RunUnprivileged([&] { return !ReadRegularFile(folder / "secret"); }));
+    EXPECT_TRUE(RunUnprivileged([&] { return !ReadRegularFile(folder / "secret", 100); }));
 }
 
 TEST(TouchFileTest, CreatesAMissingFileAndLeavesAnExistingOneAlone) {
@@ -157,6 +172,18 @@ TEST(MoveFileTest, ByCopyDeletesTheSourceOnlyOnceCopied) {
     EXPECT_EQ(ReadFile(folder / "b.qna"), "study");
 }
 
+// Names near the file system's limit of 255 bytes, which people do give
+// their studies. No temporary name may be longer than the name it stands for.
+TEST(MoveFileTest, MovesAStudyWithTheLongestNameByCopy) {
+    TempFolder folder;
+    fs::create_directory(folder / "lib");
+    const std::string name = std::string(251, 'n') + ".qna";
+    WriteFile(folder / name, "study");
+    EXPECT_TRUE(MoveFileByCopy(folder / name, folder / "lib" / name));
+    EXPECT_EQ(ReadFile(folder / "lib" / name), "study");
+    EXPECT_EQ(NamesIn(folder.path()), std::set<std::string>{"lib"});
+}
+
 TEST(MoveFileTest, MovesAcrossFileSystems) {
     TempFolder folder;
     const fs::path shm = "/dev/shm";
@@ -181,6 +208,37 @@ TEST(MoveFileTest, AFailedMoveLeavesTheSource) {
     EXPECT_FALSE(MoveFileSafely(folder / "a.qna", folder / "lib" / "a.qna"));
     EXPECT_FALSE(MoveFileSafely(folder / "a.qna", folder / "missing" / "a.qna"));
     EXPECT_EQ(ReadFile(folder / "a.qna"), "study");
+}
+
+TEST(RemoveLeftoverTemporaryFilesTest, RemovesOnlyItsOwnAbandonedFiles) {
+    TempFolder folder;
+    const std::set<std::string> kept = {
+        "study.qna",
+        ".larkspan-abc.tmp",        // not of the pattern: too short
+        ".larkspan-ABCD1234.tmp",   // nor this: upper case
+        "larkspan-abcd1234.tmp",    // nor this: not hidden
+        ".larkspan-abcd1234.tmp~",  // an editor's backup of one
+        ".larkspan-0123abcd.tmp",   // a copy still writing it holds it locked
+        ".larkspan-link0000.tmp",   // a link, whatever its name
+    };
+    for (const std::string& name : kept) {
+        WriteFile(folder / name, "kept");
+    }
+    fs::remove(folder / ".larkspan-link0000.tmp");
+    fs::create_symlink("study.qna", folder / ".larkspan-link0000.tmp");
+    WriteFile(folder / ".larkspan-a1b2c3d4.tmp", "left by a copy that was killed");
+    fs::create_directory(folder / "sub");
+    WriteFile(folder / "sub" / ".larkspan-zzzz9999.tmp", "another folder");
+
+    const FileDescriptor running(::open((folder / ".larkspan-0123abcd.tmp").c_str(), O_RDONLY));
+    ASSERT_EQ(::flock(running.get(), LOCK_EX), 0);
+    RemoveLeftoverTemporaryFiles(folder.path());
+
+    std::set<std::string> expected = kept;
+    expected.insert("sub");
+    EXPECT_EQ(NamesIn(folder.path()), expected);
+    EXPECT_TRUE(fs::exists(folder / "sub" / ".larkspan-zzzz9999.tmp"));
+    EXPECT_EQ(ReadFile(folder / "study.qna"), "kept");
 }
 
 }  // namespace

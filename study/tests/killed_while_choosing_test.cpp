@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "study/load_study.h"
 #include "study/tests/temp_folder.h"
 
 extern char** environ;
@@ -45,6 +46,12 @@ TEST(KilledWhileChoosingTest, TheCurrentStudyIsAlwaysOneStudyWhole) {
         ASSERT_TRUE(current == first || current == second)
             << "round " << round << ": a current study of " << current.size() << " bytes";
     }
+
+    // A copy killed half-way leaves its temporary file; the next start
+    // clears it away.
+    RemoveLeftoversOfEarlierRuns(program.path());
+    EXPECT_EQ(NamesIn(program.path()), (std::set<std::string>{"QNA", "default.ini"}));
+    EXPECT_EQ(NamesIn(program / "QNA"), (std::set<std::string>{"1.qna", "2.qna"}));
 }
 
 }  // namespace

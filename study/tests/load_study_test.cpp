@@ -1,7 +1,13 @@
 #include "study/load_study.h"
 
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
 
+#include "study/study_text.h"
 #include "study/tests/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -87,6 +93,110 @@ TEST_F(LoadStudyTest, StrayFilesDifferingOnlyInCaseAreBothKept) {
     EXPECT_EQ(ReadFile(program / "QNA" / "MATH.qna"), "upper");
 }
 
+// Stray studies that are links or second names of a file. Whatever they
+// are, the library must end up with regular files holding the studies, and
+// no study may be lost on the way.
+struct StrayCase {
+    const char* name;
+    std::function<void(const fs::path& program)> arrange;
+    std::map<std::string, std::string> library;  // every file of QNA/, all regular
+    std::set<std::string> program;               // the program folder's names afterwards
+    std::map<std::string, std::string> elsewhere =
+        {};  // files outside, relative to the program folder
+
+    friend void PrintTo(const StrayCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class StrayStudyTest : public ::testing::TestWithParam<StrayCase> {};
+
+TEST_P(StrayStudyTest, TheLibraryGetsRegularFilesAndNothingIsLost) {
+    const StrayCase& c = GetParam();
+    TempFolder program;
+    fs::create_directory(program / "QNA");
+    fs::create_directory(program / "mine");
+    c.arrange(program.path());
+    Form1State state;
+
+    LoadStudy(state, program.path());
+
+    std::map<std::string, std::string> library;
+    for (const std::string& name : NamesIn(program / "QNA")) {
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(program / "QNA" / name))) << name;
+        library[name] = ReadFile(program / "QNA" / name);
+    }
+    EXPECT_EQ(library, c.library);
+    std::set<std::string> names = NamesIn(program.path());
+    names.erase("QNA");
+    names.erase("mine");
+    names.erase("default.ini");
+    EXPECT_EQ(names, c.program);
+    for (const auto& [name, content] : c.elsewhere) {
+        EXPECT_EQ(ReadFile(program / name), content) << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StrayStudyTest,
+    ::testing::Values(StrayCase{"link_to_its_own_library_copy",
+                                [](const fs::path& p) {
+                                    WriteFile(p / "QNA" / "biology.qna", "BIOLOGY:");
+                                    fs::create_symlink("QNA/biology.qna", p / "biology.qna");
+                                },
+                                {{"biology.qna", "BIOLOGY:"}},
+                                {}},
+                      StrayCase{"absolute_link_to_another_library_study",
+                                [](const fs::path& p) {
+                                    WriteFile(p / "QNA" / "OTHER.qna", "OTHER:");
+                                    fs::create_symlink(p / "QNA" / "OTHER.qna", p / "x.qna");
+                                },
+                                {{"OTHER.qna", "OTHER:"}, {"x.qna", "OTHER:"}},
+                                {}},
+                      StrayCase{"relative_link_to_a_study_elsewhere",
+                                [](const fs::path& p) {
+                                    WriteFile(p / "mine" / "chem.qna", "CHEMISTRY:");
+                                    fs::create_symlink("mine/chem.qna", p / "chem.qna");
+                                },
+                                {{"chem.qna", "CHEMISTRY:"}},
+                                {},
+                                {{"mine/chem.qna", "CHEMISTRY:"}}},
+                      StrayCase{"hard_link_to_its_own_library_copy",
+                                [](const fs::path& p) {
+                                    WriteFile(p / "QNA" / "art.qna", "ART:");
+                                    fs::create_hard_link(p / "QNA" / "art.qna", p / "art.qna");
+                                },
+                                {{"art.qna", "ART:"}},
+                                {}},
+                      StrayCase{"hard_link_to_a_study_elsewhere",
+                                [](const fs::path& p) {
+                                    WriteFile(p / "mine" / "geo.qna", "GEOGRAPHY:");
+                                    fs::create_hard_link(p / "mine" / "geo.qna", p / "geo.qna");
+                                },
+                                {{"geo.qna", "GEOGRAPHY:"}},
+                                {},
+                                {{"mine/geo.qna", "GEOGRAPHY:"}}},
+                      StrayCase{"dangling_link_stays_where_it_is",
+                                [](const fs::path& p) {
+                                    WriteFile(p / "QNA" / "gone.qna", "KEPT:");
+                                    fs::create_symlink("mine/nothing.qna", p / "gone.qna");
+                                },
+                                {{"gone.qna", "KEPT:"}},
+                                {"gone.qna"}},
+                      StrayCase{"library_link_to_the_stray_is_replaced_by_the_study",
+                                [](const fs::path& p) {
+                                    WriteFile(p / "music.qna", "MUSIC:");
+                                    fs::create_symlink("../music.qna", p / "QNA" / "music.qna");
+                                },
+                                {{"music.qna", "MUSIC:"}},
+                                {}},
+                      StrayCase{"link_to_a_stray_moved_before_it",
+                                [](const fs::path& p) {
+                                    WriteFile(p / "a.qna", "A:");
+                                    fs::create_symlink("a.qna", p / "b.qna");
+                                },
+                                {{"a.qna", "A:"}},
+                                {"b.qna"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(LoadStudyTest, ALibraryThatIsAFileLeavesStrayStudiesInPlace) {
     WriteFile(program / "QNA", "a file, not a folder");
     WriteFile(program / "math.qna", "study");
@@ -112,6 +222,48 @@ TEST_F(LoadStudyTest, ACurrentStudyThatIsNotAFileLoadsNothingAndReturns) {
     LoadStudy(state, other.path());
     EXPECT_TRUE(state.List1.Empty());
     EXPECT_EQ(state.Combo1.Text(), "8");
+}
+
+// A current study too big to read is skipped like any step that fails: the
+// program starts with an empty study, at once, and at every start after.
+TEST_F(LoadStudyTest, ACurrentStudyBiggerThanAnyStudyIsSkipped) {
+    for (const std::uintmax_t size :
+         {std::uintmax_t{40} << 30, std::uintmax_t{kLargestStudyBytes} + 1}) {
+        WriteFile(program / "default.ini", "T\r\nQ-a\r\n");
+        fs::resize_file(program / "default.ini", size);  // sparse: takes no room on disk
+        Form1State fresh;
+        LoadStudy(fresh, program.path());
+        EXPECT_TRUE(fresh.List1.Empty()) << size;
+        EXPECT_EQ(fresh.Label2, "STUDY");
+        EXPECT_EQ(fresh.Combo1.Text(), "8");
+        EXPECT_EQ(fs::file_size(program / "default.ini"), size);
+    }
+}
+
+// Within the size limit, a machine may still have too little memory left.
+TEST_F(LoadStudyTest, AStudyThereIsNoMemoryForIsSkipped) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer needs more address space than the test allows";
+#endif
+    WriteFile(program / "default.ini", "T\r\nQ-a\r\n" + std::string(64 << 20, 'x'));
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // Room for the program as it is and 16 MB more: the study's 64 MB
+        // cannot be had.
+        long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        const rlim_t limit = static_cast<rlim_t>(pages) * ::sysconf(_SC_PAGESIZE) + (16 << 20);
+        const rlimit small{limit, limit};
+        Form1State fresh;
+        const bool ok = ::setrlimit(RLIMIT_AS, &small) == 0 &&
+                        (LoadStudy(fresh, program.path()), fresh.List1.Empty()) &&
+                        fresh.Combo1.Text() == "8";
+        std::_Exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << (WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status)) : "");
 }
 
 TEST_F(LoadStudyTest, AnUnreadableCurrentStudyLoadsNothing) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "study/load_study.h"
+#include "study/study_text.h"
 #include "study/tests/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -90,6 +91,20 @@ TEST_F(SelectStudyTest, ALibraryEntryThatIsNotARegularFileKeepsThePreviousStudy)
     state.File1.names.push_back("pipe.qna");
     Select("pipe.qna");
     EXPECT_EQ(ReadFile(program / "default.ini"), "OLD:\r\nQ-old\r\n");
+}
+
+// The study is copied, as any chosen study is, and then too big to read:
+// the program goes on with an empty study.
+TEST_F(SelectStudyTest, AStudyBiggerThanAnyStudyLoadsAsEmpty) {
+    WriteFile(program / "QNA" / "huge.qna", "HUGE:\r\nQ-a\r\n");
+    fs::resize_file(program / "QNA" / "huge.qna", kLargestStudyBytes + 1);
+    RefreshStudyList(state, program.path());
+    Select("huge.qna");
+    EXPECT_TRUE(state.List1.Empty());
+    EXPECT_EQ(state.Combo1.Text(), "8");
+
+    Select("math.qna");
+    EXPECT_EQ(state.List1.Count(), 3);
 }
 
 TEST_F(SelectStudyTest, ReplacesACurrentStudyThatWasAFifo) {

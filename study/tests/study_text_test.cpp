@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "study/encoding.h"
 #include "study/tests/temp_folder.h"
 
 namespace {
@@ -52,10 +53,17 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"windows_1252_when_not_utf8",
                  "caf\xE9 10\x85 \x80",
                  {"caf\xC3\xA9 10\xE2\x80\xA6 \xE2\x82\xAC"}},
-        // One stray byte decides for the whole file, or a file would mix encodings.
-        ReadCase{"invalid_utf8_reads_whole_file_as_1252",
-                 "\xC3\xA9\n\xE9",
-                 {"\xC3\x83\xC2\xA9", "\xC3\xA9"}},
+        // An editor that saved one line in the old code page spoils only that
+        // line: "CAFÉ" in UTF-8 stays "CAFÉ", not "CAFÃ‰".
+        ReadCase{"each_line_is_utf8_or_1252_by_itself",
+                 "CAF\xC3\x89\r\nCAF\xC9\r\n\xC3\xA9\n\xE9",
+                 {"CAF\xC3\x89", "CAF\xC3\x89", "\xC3\xA9", "\xC3\xA9"}},
+        ReadCase{"bytes_1252_leaves_undefined_are_replaced",
+                 "\x81\x8D\x8F\x90\x9D\x80",
+                 {"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xE2\x82\xAC"}},
+        ReadCase{"utf8_bom_replaces_a_cut_sequence_once",
+                 "\xEF\xBB\xBF\xE2\x82\nok\n\xF0\x9F\x98"s,
+                 {"\xEF\xBF\xBD", "ok", "\xEF\xBF\xBD"}},
         ReadCase{"overlong_utf8_is_not_utf8", "\xC0\xAF", {"\xC3\x80\xC2\xAF"}},
         ReadCase{"nul_bytes_are_kept", "a\0b\nc"s, {"a\0b"s, "c"}},
         ReadCase{"utf16_le_without_bom", "T\0\r\0\n\0Q\0-\0\xE9\0"s, {"T", "Q-\xC3\xA9"}},
