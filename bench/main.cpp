@@ -1,6 +1,6 @@
 // Larkspan's benchmarks. Every figure is a ratio against a baseline measured
-// in the same run, the two taking turns, except the timer's jitter, which is
-// absolute. Prints a table and writes the figures as JSON.
+// in the same run, the two taking turns, except the timer's jitter and the
+// slowest hostile picture, which are absolute. Prints a table and writes the figures as JSON.
 //
 //   larkspan_bench WORK_FOLDER RESULTS_JSON
 //
@@ -31,6 +31,7 @@
 #include "stepping/step.h"
 #include "study/load_study.h"
 #include "study/select_study.h"
+#include "testing/hostile_pictures.h"
 #include "window/form1.h"
 #include "window/qt_platform_services.h"
 #include "window/twips.h"
@@ -259,6 +260,44 @@ void PictureFigures(const fs::path& work) {
             vsFull.Ratio(), 0.5, Runs(vsFull, "ms", 1000)});
 }
 
+// The longest a step onto a picture holds the window up: valid files that
+// are as costly to decode as the guards allow, the slowest taken of three.
+void HostilePictureFigure(const fs::path& work) {
+    const fs::path folder = work / "hostile";
+    fs::create_directories(folder);
+    struct Input {
+        const char* name;
+        std::function<std::string()> make;
+    };
+    const Input inputs[] = {
+        {"jpeg-499-scans.jpg", [] { return ManyScanJpeg(5600, 5600, 499); }},
+        {"jpeg-250-scans.jpg", [] { return ManyScanJpeg(5600, 5600, 250); }},
+        {"png-interlaced-5600.png", [] { return GradientPng(5600, 5600, false, true); }},
+        {"png-rgba-11200x2800.png", [] { return GradientPng(11200, 2800, true, false); }},
+    };
+    const QSize box(TwipsToPixels(kPictureWidthTwips), TwipsToPixels(kPictureHeightTwips));
+    double worst = 0;
+    std::string worstName;
+    for (const Input& input : inputs) {
+        const fs::path path = folder / input.name;
+        if (!fs::exists(path)) {
+            std::ofstream(path, std::ios::binary) << input.make();
+        }
+        for (int run = 0; run < 3; ++run) {
+            const double seconds = Time(
+                [&] { sink += QtPlatformServices::DecodePicture(path.string(), box).isNull(); });
+            if (seconds > worst) {
+                worst = seconds;
+                worstName = input.name;
+            }
+        }
+    }
+    Report({"hostile_picture_worst_ms", "the slowest step onto a hostile picture", worst * 1000,
+            1250,
+            "3 runs of each of " + std::to_string(std::size(inputs)) + " pictures; worst " +
+                worstName});
+}
+
 void RefreshFigure(const fs::path& work) {
     const fs::path folder = work / "refresh-10k";
     if (!fs::exists(folder / "QNA" / "study-109999.qna")) {
@@ -338,8 +377,9 @@ void WriteResults(const fs::path& path) {
 
 int main(int argc, char* argv[]) {
     if (argc < 3) {
-        std::cerr << "usage: larkspan_bench WORK_FOLDER RESULTS_JSON [GROUP...]\n"
-                     "groups: startup load step window picture refresh timer (all by default)\n";
+        std::cerr
+            << "usage: larkspan_bench WORK_FOLDER RESULTS_JSON [GROUP...]\n"
+               "groups: startup load step window picture hostile refresh timer (all by default)\n";
         return 2;
     }
     const std::vector<std::string> groups(argv + 3, argv + argc);
@@ -355,9 +395,10 @@ int main(int argc, char* argv[]) {
         "the two run in turn; 'halves differ by' compares the first and second half\n"
         "of the runs, to show the medians have settled.\n\n");
     const std::pair<const char*, void (*)(const fs::path&)> all[] = {
-        {"startup", StartupFigures},  {"load", LoadFigures},       {"step", StepFigure},
-        {"window", WindowStepFigure}, {"picture", PictureFigures}, {"refresh", RefreshFigure},
-        {"timer", TimerFigure}};
+        {"startup", StartupFigures}, {"load", LoadFigures},
+        {"step", StepFigure},        {"window", WindowStepFigure},
+        {"picture", PictureFigures}, {"hostile", HostilePictureFigure},
+        {"refresh", RefreshFigure},  {"timer", TimerFigure}};
     for (const auto& [group, run] : all) {
         if (wanted(group)) {
             run(work);

@@ -9,13 +9,23 @@
 #include "study/study_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const LineList lines = DecodeStudyLines(std::string(reinterpret_cast<const char*>(data), size));
+    LineList lines = DecodeStudyLines(std::string(reinterpret_cast<const char*>(data), size));
     if (static_cast<std::size_t>(lines.Count()) > size) {
         std::abort();
     }
+    // Forward a line at a time, as stepping reads a study...
     for (long i = 0; i < lines.Count(); ++i) {
-        const std::string line = lines.Line(i);
+        lines.SetListIndex(i);
+        const std::string_view line = lines.Text();
         if (line.find_first_of("\r\n") != std::string_view::npos || !IsValidUtf8(line)) {
+            std::abort();
+        }
+    }
+    // ...and from anywhere, as a step back does: both must agree.
+    for (long i = lines.Count() - 1; i >= 0; i -= 1 + i / 3) {
+        const std::string line = lines.Line(i);
+        lines.SetListIndex(i);
+        if (line != lines.Text()) {
             std::abort();
         }
     }

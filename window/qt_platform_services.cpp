@@ -1,12 +1,16 @@
 #include "window/qt_platform_services.h"
 
+#include <cstdint>
+#include <new>
+#include <optional>
+
 #include <QApplication>
-#include <QFile>
 #include <QImageReader>
 #include <QMessageBox>
 #include <QScopedValueRollback>
 
 #include "study/file_access.h"
+#include "window/picture_guards.h"
 #include "window/qt_text.h"
 
 QtPlatformServices::QtPlatformServices(QWidget* window, QSize pictureBox)
@@ -38,22 +42,32 @@ void QtPlatformServices::Beep() {
     QApplication::beep();
 }
 
-QImage QtPlatformServices::DecodePicture(const std::string& path, QSize size) {
-    // Opened by hand so that only a regular file is ever read: a FIFO or a
-    // device named in a study would otherwise hang the window.
-    const FileDescriptor fd = OpenRegularFile(path);
-    QFile file;
-    if (!fd.valid() || !file.open(fd.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
+QImage QtPlatformServices::DecodePicture(const std::string& path, QSize size,
+                                         std::chrono::milliseconds budget) {
+    const auto deadline = std::chrono::steady_clock::now() + budget;
+    // The reader's allocation limit refuses a huge or hostile image instead
+    // of letting it eat the memory; no picture that fits in it needs a file
+    // bigger than it either.
+    const qint64 limitBytes = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
+    std::optional<std::string> bytes;
+    try {
+        // Read by hand so that only a regular file is ever read: a FIFO or
+        // a device named in a study would otherwise hang the window.
+        bytes = ReadRegularFile(path, limitBytes > 0 ? std::size_t(limitBytes) : SIZE_MAX);
+    } catch (const std::bad_alloc&) {
+    }
+    if (!bytes || CountJpegScans(*bytes, kMostJpegScans) > kMostJpegScans) {
         return {};
     }
-    QImageReader reader(&file);
+    DeadlineDevice input(*bytes, deadline);
+    // Unbuffered, so that the decoder's every read reaches the deadline.
+    input.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    QImageReader reader(&input);
     reader.setAutoTransform(true);
-    // The reader's allocation limit refuses a huge or hostile image instead
-    // of letting it eat the memory. Decoding straight to a small size would
-    // slip past it for some formats (PNG streams its rows) and spend seconds
-    // inflating gigabytes, so the limit is applied to the size as stored.
+    // Decoding straight to a small size would slip past the allocation limit
+    // for some formats (PNG streams its rows) and spend seconds inflating
+    // gigabytes, so the limit is applied to the size as stored.
     const QSize stored = reader.size();
-    const qint64 limitBytes = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
     if (limitBytes > 0 && stored.isValid() &&
         qint64(stored.width()) * stored.height() * 4 > limitBytes) {
         return {};
@@ -63,5 +77,7 @@ QImage QtPlatformServices::DecodePicture(const std::string& path, QSize size) {
     // that of the image as stored, before it is turned upright.
     const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
     reader.setScaledSize(turned ? size.transposed() : size);
-    return reader.read();
+    QImage image = reader.read();
+    // Cut short, a decoder may still hand over what it had.
+    return input.RanOut() ? QImage() : image;
 }

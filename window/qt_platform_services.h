@@ -1,5 +1,8 @@
 #pragma once
 
+#include <chrono>
+#include <string>
+
 #include <QImage>
 #include <QPixmap>
 #include <QPointer>
@@ -30,9 +33,16 @@ public:
     // ticks, and the window ignores them meanwhile.
     bool ShowingMessage() const { return showingMessage_; }
 
+    // The longest a picture may take to decode; one that takes longer is
+    // refused like a damaged one. Every photograph within the allocation
+    // limit decodes in well under it, hostile files take minutes.
+    static constexpr std::chrono::milliseconds kDecodeBudget{1000};
+
     // Decodes the image at `path` straight to `size` device pixels (upright,
-    // as its EXIF orientation says). A null image on any failure.
-    static QImage DecodePicture(const std::string& path, QSize size);
+    // as its EXIF orientation says). A null image on any failure, and for
+    // a picture that would take more than `budget`.
+    static QImage DecodePicture(const std::string& path, QSize size,
+                                std::chrono::milliseconds budget = kDecodeBudget);
 
 private:
     QPointer<QWidget> window_;

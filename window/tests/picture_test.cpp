@@ -1,11 +1,12 @@
 #include <chrono>
-#include <cstdint>
+#include <functional>
 
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QLabel>
 
+#include "testing/hostile_pictures.h"
 #include "window/qt_platform_services.h"
 #include "window/tests/window_fixture.h"
 
@@ -35,37 +36,6 @@ std::string Save(const QImage& image, const fs::path& path, const char* format) 
 bool CloseTo(QColor a, QColor b) {
     return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 &&
            std::abs(a.blue() - b.blue()) < 40;
-}
-
-std::uint32_t Crc32(std::string_view bytes) {
-    std::uint32_t crc = 0xFFFFFFFF;
-    for (unsigned char byte : bytes) {
-        crc ^= byte;
-        for (int bit = 0; bit < 8; ++bit) {
-            crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
-        }
-    }
-    return ~crc;
-}
-
-std::string BigEndian(std::uint32_t value) {
-    return {static_cast<char>(value >> 24), static_cast<char>(value >> 16),
-            static_cast<char>(value >> 8), static_cast<char>(value)};
-}
-
-std::string PngChunk(std::string_view type, std::string_view data) {
-    const std::string typed = std::string(type) + std::string(data);
-    return BigEndian(static_cast<std::uint32_t>(data.size())) + typed + BigEndian(Crc32(typed));
-}
-
-// A well-formed PNG header that claims 30000 x 30000 pixels: 3.6 GB once
-// decoded, whatever the few bytes that follow hold.
-std::string HugePngHeader() {
-    const std::string header =
-        BigEndian(30000) + BigEndian(30000) + std::string("\x08\x02\x00\x00\x00", 5);
-    return std::string("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", header) +
-           PngChunk("IDAT", std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) +
-           PngChunk("IEND", "");
 }
 
 // A click where the user clicks: on whatever lies on top at that point.
@@ -126,23 +96,83 @@ TEST(DecodePictureTest, TurnsAPhotoUprightByItsOrientation) {
     EXPECT_TRUE(CloseTo(decoded.pixelColor(193, 247), Qt::blue));
 }
 
-TEST(DecodePictureTest, WhatIsNoPictureGivesNothingAtOnce) {
-    TempFolder folder;
-    WriteFile(folder / "text.jpg", "this is a letter, not a picture");
-    const QImage picture = TwoColourPicture(200, 100);
-    Save(picture, folder / "whole.jpg", "jpg");
-    const std::string whole = ReadFile(folder / "whole.jpg");
-    WriteFile(folder / "cut.jpg", whole.substr(0, 100));
-    ASSERT_EQ(::mkfifo((folder / "fifo.jpg").c_str(), 0600), 0);
-    WriteFile(folder / "huge.png", HugePngHeader());
-    const fs::path tooLong = folder / (std::string(5000, 'x') + ".jpg");
+// Files that are no picture, or no picture worth the wait. Each row must be
+// refused by its own guard: decoding has all the time in the world here.
+struct RefusedCase {
+    const char* name;
+    std::function<fs::path(const TempFolder&)> make;
 
-    const auto started = std::chrono::steady_clock::now();
-    for (const fs::path& path : {folder / "missing.jpg", folder / "text.jpg", folder / "cut.jpg",
-                                 folder / "fifo.jpg", folder.path(), fs::path("/dev/zero")}) {
-        EXPECT_TRUE(QtPlatformServices::DecodePicture(path.string(), {387, 257}).isNull()) << path;
-    }
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    friend void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class RefusedPictureTest : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RefusedPictureTest, GivesNothing) {
+    TempFolder folder;
+    const fs::path path = GetParam().make(folder);
+    EXPECT_TRUE(QtPlatformServices::DecodePicture(path.string(), {387, 257}, std::chrono::hours(1))
+                    .isNull());
+}
+
+fs::path Written(const TempFolder& folder, const char* name, std::string_view content) {
+    WriteFile(folder / name, content);
+    return folder / name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RefusedPictureTest,
+    ::testing::Values(
+        RefusedCase{"missing_file", [](const TempFolder& f) { return f / "missing.jpg"; }},
+        RefusedCase{"text_named_jpg",
+                    [](const TempFolder& f) {
+                        return Written(f, "text.jpg", "this is a letter, not a picture");
+                    }},
+        RefusedCase{"cut_short_jpeg",
+                    [](const TempFolder& f) {
+                        Save(TwoColourPicture(200, 100), f / "whole.jpg", "jpg");
+                        return Written(f, "cut.jpg", ReadFile(f / "whole.jpg").substr(0, 100));
+                    }},
+        RefusedCase{"fifo_returns_at_once",
+                    [](const TempFolder& f) {
+                        EXPECT_EQ(::mkfifo((f / "fifo.jpg").c_str(), 0600), 0);
+                        return f / "fifo.jpg";
+                    }},
+        RefusedCase{"folder", [](const TempFolder& f) { return f.path(); }},
+        RefusedCase{"endless_device", [](const TempFolder&) { return fs::path("/dev/zero"); }},
+        RefusedCase{"path_of_5000_characters",
+                    [](const TempFolder& f) { return f / (std::string(5000, 'x') + ".jpg"); }},
+        // Just past the limit of 128 MB once decoded, from a file of 100 kB.
+        // Decoded straight to the box, Qt's reader itself would let it pass.
+        RefusedCase{
+            "png_beyond_the_allocation_limit",
+            [](const TempFolder& f) { return Written(f, "huge.png", BlankRgbPng(6000, 5600)); }},
+        // 40 seconds of decoding in 570 kB.
+        RefusedCase{"jpeg_of_ten_thousand_scans",
+                    [](const TempFolder& f) {
+                        return Written(f, "scans.jpg", ManyScanJpeg(5600, 5600, 9999));
+                    }},
+        RefusedCase{"jpeg_of_one_scan_too_many",
+                    [](const TempFolder& f) {
+                        return Written(f, "scans.jpg", ManyScanJpeg(5600, 5600, 500));
+                    }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DecodePictureTest, AJpegOfAsManyScansAsAllowedIsShown) {
+    TempFolder folder;
+    WriteFile(folder / "scans.jpg", ManyScanJpeg(1024, 1024, 499));
+    const QImage decoded =
+        QtPlatformServices::DecodePicture((folder / "scans.jpg").string(), {387, 257});
+    EXPECT_EQ(decoded.size(), QSize(387, 257));
+}
+
+// Two seconds of decoding here, and more on a slower machine: past the
+// budget, the picture is refused as if it could not be read.
+TEST(DecodePictureTest, APictureThatTakesLongerThanItsBudgetGivesNothing) {
+    TempFolder folder;
+    WriteFile(folder / "slow.jpg", ManyScanJpeg(5600, 5600, 499));
+    EXPECT_TRUE(QtPlatformServices::DecodePicture((folder / "slow.jpg").string(), {387, 257},
+                                                  std::chrono::milliseconds(50))
+                    .isNull());
 }
 
 class PictureWindowTest : public WindowTest {

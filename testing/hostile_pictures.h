@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+// Picture files that are valid and still hostile, made in code for the
+// tests and the benchmarks: each is small on disk and costly to decode.
+
+// A grey progressive JPEG of `width` x `height` whose first scan is followed
+// by `acScans` scans over the whole image. Each scan takes a few bytes and
+// milliseconds of decoding; libjpeg decodes repeated ones with a warning.
+std::string ManyScanJpeg(int width, int height, int acScans);
+
+// A PNG of `width` x `height` 8-bit pixels, a smooth gradient, with an alpha
+// channel or without, interlaced (Adam7) or not.
+std::string GradientPng(int width, int height, bool alpha, bool interlaced);
+
+// A complete black PNG of 8-bit RGB: some kilobytes for millions of pixels.
+std::string BlankRgbPng(int width, int height);
