@@ -184,7 +184,7 @@ TEST_F(AccessibilityTest, TheLightsAreOneStatusThatFollowsStartAndStop) {
 
     Click("Command2");
     EXPECT_EQ(ShownLights(), QStringList({"Auto-play: running"}));
-    EXPECT_EQ(SpokenName(Find("ImageOff")), "Auto-play: running");  // never a second story
+    EXPECT_EQ(SpokenName(Find("ImageOff")), "Auto-play: running");  // the hidden one says the same
     EXPECT_TRUE(NameToldAbout("ImageOn"));
 
     told.clear();
@@ -225,14 +225,16 @@ TEST_F(AccessibilityTest, TheBlinkTellsNothing) {
         EXPECT_NE(t.event, QAccessible::NameChanged) << t.about->objectName().toStdString();
         EXPECT_NE(t.event, QAccessible::DescriptionChanged) << t.about->objectName().toStdString();
     }
+
+    Click("Command3");  // a real change is told, so the silence above means something
+    EXPECT_TRUE(NameToldAbout("ImageOn"));
 }
 
-std::string SavePicture(const std::filesystem::path& path) {
+void SavePicture(const std::filesystem::path& path) {
     QImage image(60, 40, QImage::Format_RGB32);
     image.fill(Qt::blue);
     QImageWriter writer(QString::fromStdString(path.string()), "png");
     EXPECT_TRUE(writer.write(image)) << path;
-    return path.string();
 }
 
 struct PictureCase {
