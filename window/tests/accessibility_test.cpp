@@ -40,7 +40,13 @@ class RecordingBridgePlugin : public QAccessibleBridgePlugin {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID QAccessibleBridgeFactoryInterface_iid FILE "recording_bridge.json")
 public:
-    QAccessibleBridge* create(const QString&) override { return new RecordingBridge; }
+    // Qt asks once and keeps the bridge to the end without deleting it (no
+    // one calls QAccessible::cleanup), so the plugin, which lives as long,
+    // holds it.
+    QAccessibleBridge* create(const QString&) override { return &bridge_; }
+
+private:
+    RecordingBridge bridge_;
 };
 
 }  // namespace
