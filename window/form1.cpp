@@ -16,6 +16,7 @@
 #include "stepping/step.h"
 #include "study/load_study.h"
 #include "study/select_study.h"
+#include "window/accessible_texts.h"
 #include "window/controls.h"
 #include "window/form1_layout.h"
 #include "window/help_texts.h"
@@ -76,6 +77,14 @@ QLabel* MakeLight(const layout::Control& control, QColor color, QWidget* parent)
     return light;
 }
 
+// Qt tells assistive technology of every name it is given, an unchanged one
+// too, and the window is drawn again at every tick of the blink.
+void SetAccessibleNameOnChange(QWidget* widget, const QString& name) {
+    if (widget->accessibleName() != name) {
+        widget->setAccessibleName(name);
+    }
+}
+
 template <typename Widget>
 Widget* Place(Widget* widget, const layout::Control& control, const char* name) {
     widget->setObjectName(QString::fromLatin1(name));
@@ -99,6 +108,7 @@ Form1::Form1(std::filesystem::path programFolder, QWidget* parent)
                    Qt::WindowCloseButtonHint);
     BuildMenus();
     BuildControls();
+    DescribeControls();
     BindEvents();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     adjustSize();
@@ -210,6 +220,27 @@ void Form1::BuildControls() {
     setTabOrder(file1_, command4_);
 }
 
+void Form1::DescribeControls() {
+    namespace said = accessible_texts;
+    txtFortune_->setAccessibleName(QString::fromUtf8(said::kTxtFortune));
+    file1_->setAccessibleName(QString::fromUtf8(said::kFile1));
+    file1_->setAccessibleDescription(QString::fromUtf8(said::kFile1Description));
+    command7_->setAccessibleName(QString::fromUtf8(said::kCommand7));
+    image1_->setAccessibleName(QString::fromUtf8(said::kNoPicture));
+    image1_->setAccessibleDescription(QString::fromUtf8(said::kImage1Description));
+
+    combo1_->setAccessibleName(QString::fromUtf8(said::kCombo1));
+    combo1_->setAccessibleDescription(QString::fromUtf8(said::kCombo1Description));
+    // On Linux Qt names a combo box after its entry ("8") and leaves its name
+    // to the label whose buddy it is. The design has no label beside the
+    // list, so one that is never shown names it.
+    auto* comboName = new QLabel(QString::fromUtf8(said::kCombo1), client_);
+    comboName->setObjectName(QStringLiteral("Combo1Name"));
+    comboName->setTextFormat(Qt::PlainText);
+    comboName->setBuddy(combo1_);
+    comboName->hide();
+}
+
 void Form1::BindEvents() {
     connect(command1_, &QPushButton::clicked, this,
             [this] { Handle([this] { StepForward(state_, platform_); }); });
@@ -264,6 +295,12 @@ void Form1::Draw() {
 
     DrawPicture();
 
+    // Named before they show, so that what is read when the light appears is
+    // already true. The blink only moves the green light: nothing of this
+    // changes, and nothing is told.
+    const QString autoPlay = accessible_texts::AutoPlayStatus(state_.ImageOn.visible);
+    SetAccessibleNameOnChange(imageOn_, autoPlay);
+    SetAccessibleNameOnChange(imageOff_, autoPlay);
     imageOn_->move(TwipsToPixels(state_.ImageOn.left), imageOn_->y());
     imageOn_->setVisible(state_.ImageOn.visible);
     imageOff_->setVisible(state_.ImageOff.visible);
@@ -294,6 +331,12 @@ void Form1::DrawPicture() {
         } else {
             image1_->clear();
         }
+        // Only a step onto a picture line takes on a new picture, and it
+        // leaves the line's path in TxtTempHold, where nothing else in the
+        // same event changes it.
+        const QString name = drawnPicture_ ? accessible_texts::PictureName(state_.TxtTempHold)
+                                           : QString::fromUtf8(accessible_texts::kNoPicture);
+        SetAccessibleNameOnChange(image1_, name);
     }
     image1_->setVisible(state_.Image1.visible);
 }

@@ -37,6 +37,7 @@ protected:
 private:
     void BuildMenus();
     void BuildControls();
+    void DescribeControls();
     void BindEvents();
 
     // Runs one operation on the record, then shows the result.

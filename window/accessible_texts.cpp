@@ -1,0 +1,26 @@
+#include "window/accessible_texts.h"
+
+#include "window/qt_text.h"
+
+namespace accessible_texts {
+
+namespace {
+
+// A study line has no length limit; a name read aloud needs one.
+constexpr qsizetype kMostFileNameCharacters = 200;
+
+}  // namespace
+
+QString PictureName(std::string_view path) {
+    // The folder is where the study's author keeps pictures; the file's name
+    // is what tells one picture from the next.
+    const std::size_t slash = path.rfind('/');
+    const std::string_view file = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    return QStringLiteral("Picture: ") + ToDisplayText(file, kMostFileNameCharacters);
+}
+
+QString AutoPlayStatus(bool running) {
+    return running ? QStringLiteral("Auto-play: running") : QStringLiteral("Auto-play: stopped");
+}
+
+}  // namespace accessible_texts

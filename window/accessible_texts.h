@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string_view>
+
+#include <QString>
+
+// What the window tells assistive technology, such as a screen reader, about
+// the controls whose caption says nothing read aloud, or that have none.
+// Buttons, menus and frames are named by their captions.
+namespace accessible_texts {
+
+inline constexpr const char* kTxtFortune = "Current card";
+inline constexpr const char* kFile1 = "Studies";
+inline constexpr const char* kFile1Description = "A double click on a study loads it";
+inline constexpr const char* kCombo1 = "Auto-play interval";
+inline constexpr const char* kCombo1Description = "Seconds between automatic steps";
+inline constexpr const char* kCommand7 = "Step back";
+inline constexpr const char* kImage1Description = "A click shows the next line";
+inline constexpr const char* kNoPicture = "Picture not available";
+
+// The picture area's name while it shows the picture read from `path`.
+QString PictureName(std::string_view path);
+
+// The status both lights carry. Only one of them shows at a time, in the
+// same place, so they are one status: whichever a screen reader finds says
+// the same.
+QString AutoPlayStatus(bool running);
+
+}  // namespace accessible_texts
