@@ -100,10 +100,17 @@ bool CopyContent(int from, int to) {
 std::pair<Fd, fs::path> CreateTemporaryBeside(const fs::path& target) {
     static std::minstd_rand generator{std::random_device{}()};
     for (int attempt = 0; attempt < 100; ++attempt) {
+        // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on
+        // "." + std::string when optimising.
+        std::string name = ".";
+        name += target.filename().string();
+        name += '.';
+        name += std::to_string(::getpid());
+        name += '.';
+        name += std::to_string(generator());
+        name += ".tmp";
         fs::path candidate = target;
-        candidate.replace_filename("." + target.filename().string() + "." +
-                                   std::to_string(::getpid()) + "." + std::to_string(generator()) +
-                                   ".tmp");
+        candidate.replace_filename(name);
         Fd fd(::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
         if (fd.valid()) {
             return {std::move(fd), std::move(candidate)};
