@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+
 # SPDX-FileCopyrightText: the Larkspan developers
 #
 # SPDX-License-Identifier: MIT

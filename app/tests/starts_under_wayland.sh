@@ -1,4 +1,5 @@
 #!/bin/sh
+
 # SPDX-FileCopyrightText: the Larkspan developers
 #
 # SPDX-License-Identifier: MIT
