@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QFile>
 
 #include "window/build_info.h"
 #include "window/form1.h"
@@ -9,9 +8,11 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Larkspan"));
     QApplication::setApplicationVersion(QString::fromLatin1(build_info::kVersion));
+    // A Wayland compositor matches the window to its desktop entry and icon
+    // by this name.
+    QApplication::setDesktopFileName(QString::fromLatin1(build_info::kAppId));
 
-    const QByteArray executableFolder = QFile::encodeName(QApplication::applicationDirPath());
-    Form1 form1(ChooseProgramFolder(executableFolder.toStdString()));
+    Form1 form1(PrepareProgramFolder(ExecutableFolder()));
     form1.show();
     return QApplication::exec();
 }

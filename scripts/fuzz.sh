@@ -16,6 +16,7 @@ mkdir -p "$findings"
 build-fuzz/fuzz/fuzz_seeds "$corpus"
 
 fuzzers=(study_text step_text)
+echo "Fuzzing ${fuzzers[*]} side by side for $seconds seconds; nothing is shown until they end"
 pids=()
 for fuzzer in "${fuzzers[@]}"; do
     build-fuzz/fuzz/${fuzzer}_fuzzer -max_total_time="$seconds" -max_len=65536 \

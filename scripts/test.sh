@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Larkspan with warnings as errors and runs every test: the suite
-# under the sanitizers, a short fuzzing run, then the suite as shipped.
+# under the sanitizers, a short fuzzing run, then the suite on the Release
+# build, which is the one shipped.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
@@ -8,19 +9,31 @@ ensure_packages "${BUILD_PACKAGES[@]}" "${WINDOW_PACKAGES[@]}" "${TEST_PACKAGES[
 
 jobs=$(nproc)
 
+# Each phase says what it is about to do: the builds are loud, but the fuzz
+# runs and some test runs are quiet for a while.
+phase() {
+    printf '\n=== %s\n' "$*"
+}
+
 # The whole suite once more under AddressSanitizer and
 # UndefinedBehaviorSanitizer, in a build folder of its own; any report fails.
+phase "Building the sanitized suite in build-sanitize/"
 cmake -S . -B build-sanitize -DLARKSPAN_BUILD_TESTS=ON -DLARKSPAN_WARNINGS_AS_ERRORS=ON \
     -DLARKSPAN_SANITIZE=ON
 cmake --build build-sanitize --parallel "$jobs"
+phase "Running the suite under the sanitizers"
 ctest --test-dir build-sanitize --output-on-failure --parallel "$jobs"
 
 # A short run of each fuzzer.
+phase "Building the fuzzers in build-fuzz/ and running each for 30 seconds"
 scripts/fuzz.sh 30
 
-# The benchmarks are built here so that they keep building; they run only
-# from scripts/bench.sh.
-cmake -S . -B build -DLARKSPAN_BUILD_TESTS=ON -DLARKSPAN_WARNINGS_AS_ERRORS=ON \
-    -DLARKSPAN_BUILD_BENCH=ON
+# The configuration that is shipped: Release, with warnings as errors. The
+# benchmarks are built here so that they keep building; they run only from
+# scripts/bench.sh.
+phase "Building the Release configuration in build/"
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DLARKSPAN_BUILD_TESTS=ON \
+    -DLARKSPAN_WARNINGS_AS_ERRORS=ON -DLARKSPAN_BUILD_BENCH=ON
 cmake --build build --parallel "$jobs"
+phase "Running the suite on the Release build"
 ctest --test-dir build --output-on-failure --parallel "$jobs"

@@ -129,20 +129,31 @@ Form1::Form1(std::filesystem::path programFolder, QWidget* parent)
 Form1::~Form1() = default;
 
 void Form1::BuildMenus() {
-    QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
-    file->addAction(QStringLiteral("Exit"), this, &Form1::ExitProgram)
-        ->setObjectName(QStringLiteral("Exit"));
+    // Every menu and item opens from the keyboard by its marked letter, none
+    // twice in one menu; the desktop's own keys quit and ask for help.
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    QAction* exit = file->addAction(QStringLiteral("E&xit"), this, &Form1::ExitProgram);
+    exit->setObjectName(QStringLiteral("Exit"));
+    // The desktop's Quit key; a platform that names none (Qt's offscreen
+    // one, say) gets Ctrl+Q, which every Linux desktop uses.
+    QList<QKeySequence> quit = QKeySequence::keyBindings(QKeySequence::Quit);
+    if (quit.isEmpty()) {
+        quit << QKeySequence(Qt::CTRL | Qt::Key_Q);
+    }
+    exit->setShortcuts(quit);
 
-    QMenu* help = menuBar()->addMenu(QStringLiteral("Help"));
-    help->addAction(QStringLiteral("Basic"), this, [this] { ShowBasicHelp(platform_); })
-        ->setObjectName(QStringLiteral("Basic"));
-    help->addAction(QStringLiteral("RollingYourOwn"), this,
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    QAction* basic =
+        help->addAction(QStringLiteral("&Basic"), this, [this] { ShowBasicHelp(platform_); });
+    basic->setObjectName(QStringLiteral("Basic"));
+    basic->setShortcut(QKeySequence::HelpContents);
+    help->addAction(QStringLiteral("&RollingYourOwn"), this,
                     [this] { ShowRollingYourOwn(platform_, programFolder_); })
         ->setObjectName(QStringLiteral("RollingYourOwn"));
-    help->addAction(QStringLiteral("AboutUsingPictures"), this,
+    help->addAction(QStringLiteral("AboutUsing&Pictures"), this,
                     [this] { ShowAboutUsingPictures(platform_); })
         ->setObjectName(QStringLiteral("AboutUsingPictures"));
-    help->addAction(QStringLiteral("About"), this, [this] { ShowAbout(platform_); })
+    help->addAction(QStringLiteral("&About"), this, [this] { ShowAbout(platform_); })
         ->setObjectName(QStringLiteral("About"));
 }
 

@@ -1,9 +1,37 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 
-// Where the library and the current study live: beside the executable when
-// the user may write there (a portable copy, or a build folder), otherwise
-// in the user's data folder for the program, created when missing, so that
-// an installed copy works too.
+// Paths here stay the bytes the kernel gives: a folder whose name is not
+// UTF-8 (as an old archive unpacks) would not survive a trip through QString,
+// and the library would be looked for somewhere else.
+
+// The folder that holds the running executable, links resolved.
+std::filesystem::path ExecutableFolder();
+
+// An installed copy is one whose executable sits in the install's bindir:
+// the program's own share folder (share/larkspan, found the way the install
+// laid it out relative to bindir) lies beside it. Relative, so that a copy
+// installed under another prefix than the configured one is recognised too.
+bool IsInstalledCopy(const std::filesystem::path& executableFolder);
+
+// The user's data folder for the program: $XDG_DATA_HOME/Larkspan, by
+// default ~/.local/share/Larkspan. Not created here.
+std::filesystem::path UserDataFolder();
+
+// Where the library and the current study live. An installed copy keeps
+// them in the user's data folder, created when missing, even when the user
+// could write beside the executable (root can write to /usr/bin). Any other
+// copy keeps them beside its executable when the user may write there (a
+// portable copy, or a build folder), and in the user's data folder otherwise.
 std::filesystem::path ChooseProgramFolder(const std::filesystem::path& executableFolder);
+
+// The sample studies that came with this copy: the installed
+// share/larkspan/examples of an installed copy, or the examples of the build
+// tree that a copy in its build folder was built in. None for any other copy.
+std::optional<std::filesystem::path> FindSamples(const std::filesystem::path& executableFolder);
+
+// The program's start, up to the window's load sequence: chooses the program
+// folder, and gives a library that does not exist yet the samples.
+std::filesystem::path PrepareProgramFolder(const std::filesystem::path& executableFolder);

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QImageReader>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScopedValueRollback>
 
 #include "study/file_access.h"
@@ -23,6 +24,9 @@ void QtPlatformServices::ShowMessage(std::string_view text, std::string_view tit
     box.setTextFormat(Qt::PlainText);  // the help texts hold "<<"
     box.setText(ToDisplayText(text));
     box.setStandardButtons(QMessageBox::Ok);
+    // Some styles give standard buttons an icon (a check mark on OK); the box
+    // is its text and a plain OK button.
+    box.button(QMessageBox::Ok)->setIcon(QIcon());
     const QScopedValueRollback showing(showingMessage_, true);
     box.exec();
 }

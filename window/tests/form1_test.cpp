@@ -104,9 +104,10 @@ TEST_F(WindowTest, TheWindowIsFixedCentredAndCaptioned) {
     for (QAction* menu : form->menuBar()->actions()) {
         QStringList items;
         for (QAction* item : menu->menu()->actions()) {
-            items << item->text();
+            items << QString(item->text()).remove(QLatin1Char('&'));
         }
-        menus << menu->text() + ": " + items.join(QLatin1String(", "));
+        menus << QString(menu->text()).remove(QLatin1Char('&')) + ": " +
+                     items.join(QLatin1String(", "));
     }
     EXPECT_EQ(menus, QStringList(
                          {"File: Exit", "Help: Basic, RollingYourOwn, AboutUsingPictures, About"}));

@@ -1,6 +1,12 @@
 #include "window/program_folder.h"
 
 #include <cstdlib>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -15,7 +21,7 @@ TEST(ChooseProgramFolderTest, AWritableExecutableFolderKeepsTheLibraryBesideIt) 
     EXPECT_EQ(ChooseProgramFolder(folder.path()), folder.path());
 }
 
-TEST(ChooseProgramFolderTest, AnInstalledCopyUsesTheUsersDataFolder) {
+TEST(ChooseProgramFolderTest, AnExecutableFolderTheUserCannotWriteUsesTheUsersDataFolder) {
     TempFolder installed;  // stands for /usr/bin: not the user's to write
     TempFolder home;
     OpenToEveryone(installed.path());
@@ -29,6 +35,185 @@ TEST(ChooseProgramFolderTest, AnInstalledCopyUsesTheUsersDataFolder) {
         return chosen.parent_path() == data && fs::is_directory(chosen) &&
                ::access(chosen.c_str(), W_OK) == 0;
     }));
+}
+
+// The program's start, run from a copy of the start probe laid out the way a
+// portable copy, an installed copy or a build tree lays the program out.
+struct StartCase {
+    const char* name;
+    const char* executableFolder;  // under the test's root folder
+    // Lays out what the copy finds beside it; `root` is the test's folder.
+    std::function<void(const fs::path& root)> layOut;
+    bool keepsItsLibraryInTheDataFolder;
+    std::set<std::string> library;
+    std::string currentStudy;
+
+    friend void PrintTo(const StartCase& c, std::ostream* out) { *out << c.name; }
+};
+
+constexpr std::string_view kMathematics = "MATHEMATICS:\r\nQ-1 + 1\r\n";
+
+void LayOutSamples(const fs::path& examples) {
+    fs::create_directories(examples / "pictures");
+    WriteFile(examples / "mathematics.qna", kMathematics);
+    WriteFile(examples / "world.qna", "WORLD:\r\n");
+    WriteFile(examples / "pictures" / "larkspur.jpg", "picture");
+}
+
+// Every path under `root`, except those under `inside`.
+std::set<std::string> PathsOutside(const fs::path& root, const fs::path& inside) {
+    std::set<std::string> paths;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
+         ++it) {
+        if (it->path() == inside) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        paths.insert(it->path().native());
+    }
+    return paths;
+}
+
+// Runs `executable` with its own data folder and returns what it wrote.
+std::optional<std::string> RunStart(const fs::path& executable, const fs::path& home) {
+    int output[2];
+    if (::pipe(output) != 0) {
+        return std::nullopt;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(output[1], STDOUT_FILENO);
+        ::close(output[0]);
+        ::setenv("HOME", home.c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+        ::chdir("/");
+        ::execl(executable.c_str(), executable.c_str(), static_cast<char*>(nullptr));
+        std::_Exit(127);
+    }
+    ::close(output[1]);
+    std::string written;
+    char buffer[4096];
+    for (ssize_t count; (count = ::read(output[0], buffer, sizeof buffer)) > 0;) {
+        written.append(buffer, static_cast<std::size_t>(count));
+    }
+    ::close(output[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return std::nullopt;
+    }
+    return written;
+}
+
+class StartTest : public ::testing::TestWithParam<StartCase> {
+protected:
+    TempFolder root;
+    TempFolder home;
+};
+
+TEST_P(StartTest, ChoosesTheProgramFolderAndGivesANewLibraryTheSamples) {
+    const StartCase& c = GetParam();
+    const fs::path executableFolder = root / c.executableFolder;
+    fs::create_directories(executableFolder);
+    c.layOut(root.path());
+    const fs::path executable = executableFolder / "larkspan";
+    fs::copy_file(START_PROBE, executable);
+    WriteFile(executableFolder / "stray.qna", "STRAY:\r\n");
+
+    const fs::path expected =
+        c.keepsItsLibraryInTheDataFolder ? home / "data" / "Larkspan" : executableFolder;
+    const std::set<std::string> before = PathsOutside(root.path(), expected);
+
+    const std::optional<std::string> chosen = RunStart(executable, home.path());
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(*chosen, expected.native());
+    EXPECT_EQ(NamesIn(expected / "QNA"), c.library);
+    EXPECT_EQ(ReadFile(expected / "default.ini"), c.currentStudy);
+    EXPECT_EQ(PathsOutside(root.path(), expected), before);  // nothing written elsewhere
+    if (!c.keepsItsLibraryInTheDataFolder) {
+        EXPECT_EQ(NamesIn(home.path()), std::set<std::string>{});
+    }
+}
+
+void Nothing(const fs::path&) {}
+
+const std::set<std::string> kSamplesAndStray{"mathematics.qna", "pictures", "stray.qna",
+                                             "world.qna"};
+const std::set<std::string> kSamples{"mathematics.qna", "pictures", "world.qna"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StartTest,
+    ::testing::Values(
+        StartCase{"portable_copy_keeps_its_library_beside_itself",
+                  "portable",
+                  Nothing,
+                  false,
+                  {"stray.qna"},
+                  ""},
+        // An old archive unpacks names in Latin-1.
+        StartCase{"portable_copy_in_a_folder_named_in_latin1",
+                  "caf\xE9",
+                  Nothing,
+                  false,
+                  {"stray.qna"},
+                  ""},
+        StartCase{"portable_copy_in_a_folder_named_in_broken_utf8",
+                  "\xFF\xFE-\xC3(",
+                  Nothing,
+                  false,
+                  {"stray.qna"},
+                  ""},
+        StartCase{"a_folder_named_examples_beside_a_portable_copy_is_no_samples",
+                  "tools/app",
+                  [](const fs::path& root) { LayOutSamples(root / "tools" / "examples"); },
+                  false,
+                  {"stray.qna"},
+                  ""},
+        StartCase{"build_tree_copy_keeps_its_library_beside_itself_with_the_samples", "build/app",
+                  [](const fs::path& root) {
+                      WriteFile(root / "build" / "CMakeCache.txt", "");
+                      LayOutSamples(root / "build" / "examples");
+                  },
+                  false, kSamplesAndStray, std::string(kMathematics)},
+        // Run as root, this is also the start that must not write under the
+        // prefix although it could.
+        StartCase{"installed_copy_keeps_its_library_in_the_data_folder_with_the_samples",
+                  "prefix/" INSTALL_BINDIR,
+                  [](const fs::path& root) {
+                      LayOutSamples(root / "prefix" / INSTALL_DATADIR / "larkspan" / "examples");
+                  },
+                  true, kSamples, std::string(kMathematics)},
+        StartCase{"installed_copy_under_a_prefix_named_in_latin1", "caf\xE9/" INSTALL_BINDIR,
+                  [](const fs::path& root) {
+                      LayOutSamples(root / "caf\xE9" / INSTALL_DATADIR / "larkspan" / "examples");
+                  },
+                  true, kSamples, std::string(kMathematics)},
+        StartCase{"installed_copy_without_samples_starts_with_an_empty_library",
+                  "prefix/" INSTALL_BINDIR,
+                  [](const fs::path& root) {
+                      fs::create_directories(root / "prefix" / INSTALL_DATADIR / "larkspan");
+                  },
+                  true,
+                  {},
+                  ""}),
+    [](const ::testing::TestParamInfo<StartCase>& info) { return info.param.name; });
+
+TEST(LaterStartTest, ALaterStartLeavesTheLibraryAsTheUserMadeIt) {
+    TempFolder root;
+    TempFolder home;
+    fs::create_directories(root / "build" / "app");
+    WriteFile(root / "build" / "CMakeCache.txt", "");
+    LayOutSamples(root / "build" / "examples");
+    const fs::path executable = root / "build" / "app" / "larkspan";
+    fs::copy_file(START_PROBE, executable);
+
+    ASSERT_TRUE(RunStart(executable, home.path()));
+    fs::remove(root / "build" / "app" / "QNA" / "world.qna");
+    WriteFile(root / "build" / "app" / "default.ini", "MINE:\r\n");
+    ASSERT_TRUE(RunStart(executable, home.path()));
+    EXPECT_EQ(NamesIn(root / "build" / "app" / "QNA"),
+              (std::set<std::string>{"mathematics.qna", "pictures"}));
+    EXPECT_EQ(ReadFile(root / "build" / "app" / "default.ini"), "MINE:\r\n");
 }
 
 }  // namespace

@@ -20,6 +20,7 @@ struct ShownBox {
     QString text;
     QStringList buttons;
     bool hasIcon = true;
+    bool buttonHasIcon = true;
     bool plainText = false;
 };
 
@@ -37,8 +38,10 @@ public:
             ShownBox shown;
             shown.title = box->windowTitle();
             shown.text = box->text();
+            shown.buttonHasIcon = false;
             for (QAbstractButton* button : box->buttons()) {
                 shown.buttons << button->text().remove(QLatin1Char('&'));
+                shown.buttonHasIcon = shown.buttonHasIcon || !button->icon().isNull();
             }
             shown.hasIcon = box->icon() != QMessageBox::NoIcon;
             shown.plainText = box->textFormat() == Qt::PlainText;

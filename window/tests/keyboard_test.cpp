@@ -1,0 +1,107 @@
+// SPDX-FileCopyrightText: the Larkspan developers
+//
+// SPDX-License-Identifier: MIT
+
+#include <QMenu>
+#include <QMenuBar>
+
+#include "window/tests/window_fixture.h"
+
+namespace {
+
+// A key pressed on the window, and then, when a menu opened, one on the menu.
+struct KeyCase {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    Qt::Key menuKey;  // Qt::Key_unknown: no menu key
+    QStringList boxTitles;
+    bool quits;
+
+    friend void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class KeyboardTest : public WindowTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(KeyboardTest, TheMenusAreReachedFromTheKeyboard) {
+    const KeyCase& c = GetParam();
+    Open("T\r\nQ-q\r\n");
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    Click("Command2");  // a quit must stop auto-play as Exit does
+    ASSERT_TRUE(Timer()->isActive());
+
+    BoxCloser closer;
+    QTest::keyClick(QApplication::focusWidget(), c.key, c.modifiers);
+    if (c.menuKey != Qt::Key_unknown) {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        QTest::keyClick(menu, c.menuKey);
+    }
+    QStringList titles;
+    for (const ShownBox& box : closer.boxes) {
+        titles << box.title;
+    }
+    EXPECT_EQ(titles, c.boxTitles);
+    EXPECT_EQ(form->isVisible(), !c.quits);
+    EXPECT_EQ(Timer()->isActive(), !c.quits);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, KeyboardTest,
+    ::testing::Values(
+        KeyCase{"alt_f_x_exits", Qt::Key_F, Qt::AltModifier, Qt::Key_X, {}, true},
+        KeyCase{
+            "ctrl_q_quits_as_exit_does", Qt::Key_Q, Qt::ControlModifier, Qt::Key_unknown, {}, true},
+        KeyCase{"alt_h_b_shows_the_basic_help",
+                Qt::Key_H,
+                Qt::AltModifier,
+                Qt::Key_B,
+                {"HELP:"},
+                false},
+        KeyCase{"f1_shows_the_basic_help",
+                Qt::Key_F1,
+                Qt::NoModifier,
+                Qt::Key_unknown,
+                {"HELP:"},
+                false},
+        KeyCase{"alt_h_r_shows_rolling_your_own",
+                Qt::Key_H,
+                Qt::AltModifier,
+                Qt::Key_R,
+                {"ROLLING YOUR OWN STUDY FILES:", "SAMPLE STUDY FILE:"},
+                false},
+        KeyCase{"alt_h_p_shows_about_using_pictures",
+                Qt::Key_H,
+                Qt::AltModifier,
+                Qt::Key_P,
+                {"ABOUT USING PICTURES:"},
+                false},
+        KeyCase{"alt_h_a_shows_about", Qt::Key_H, Qt::AltModifier, Qt::Key_A, {"Larkspan"}, false}),
+    [](const ::testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
+
+// A letter marked twice in one menu would open neither item at once.
+TEST_F(WindowTest, NoMnemonicIsMarkedTwiceInOneMenu) {
+    Open("T\r\n");
+    const auto mnemonics = [](const QList<QAction*>& actions) {
+        QStringList keys;
+        for (const QAction* action : actions) {
+            const QKeySequence key = QKeySequence::mnemonic(action->text());
+            EXPECT_FALSE(key.isEmpty()) << action->text().toStdString();
+            keys << key.toString();
+        }
+        return keys;
+    };
+    QList<QList<QAction*>> menus{form->menuBar()->actions()};
+    for (const QAction* menu : form->menuBar()->actions()) {
+        menus << menu->menu()->actions();
+    }
+    for (const QList<QAction*>& actions : menus) {
+        const QStringList keys = mnemonics(actions);
+        EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), keys.size())
+            << keys.join(' ').toStdString();
+    }
+}
+
+}  // namespace
