@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: the Larkspan developers
+//
+// SPDX-License-Identifier: MIT
+
 // The baseline for the start-up figures: a bare Qt main window of the same
 // size as Larkspan's, with one menu bar, and nothing else.
 

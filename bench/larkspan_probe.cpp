@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: the Larkspan developers
+//
+// SPDX-License-Identifier: MIT
+
 // Larkspan's start, exactly as main() does it, on the program folder given
 // as the argument, ending at the first painted frame.
 

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: the Larkspan developers
+//
+// SPDX-License-Identifier: MIT
+
 // Larkspan's benchmarks. Every figure is a ratio against a baseline measured
 // in the same run, the two taking turns, except the timer's jitter and the
 // slowest hostile picture, which are absolute. Prints a table and writes the figures as JSON.

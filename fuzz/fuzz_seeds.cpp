@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: the Larkspan developers
+//
+// SPDX-License-Identifier: MIT
+
 // Writes the fuzzers' seed corpora: fuzz_seeds FOLDER makes
 // FOLDER/study_text and FOLDER/step_text.
 

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: the Larkspan developers
+//
+// SPDX-License-Identifier: MIT
+
 // Any line of a study stepped onto: prefix removal, upper case and the kind
 // of line must hold up for any text, well-formed UTF-8 or not.
 

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: the Larkspan developers
+//
+// SPDX-License-Identifier: MIT
+
 // Any bytes as a study file: decoding and splitting must neither crash nor
 // give lines that hold a line end or text that is not UTF-8.
 

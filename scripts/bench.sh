@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: the Larkspan developers
+#
+# SPDX-License-Identifier: MIT
+
 # Builds Larkspan with its benchmarks and runs them under Xvfb. Prints the
 # table and writes build/bench/results.json. Takes a few minutes.
 set -euo pipefail

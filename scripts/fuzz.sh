@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: the Larkspan developers
+#
+# SPDX-License-Identifier: MIT
+
 # Builds the fuzzers with clang and runs each for a short while (30 seconds
 # unless given another number) over a seed corpus made in code. Fails when a
 # fuzzer finds a crash; what it found is kept in build-fuzz/findings/.

@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: the Larkspan developers
+#
+# SPDX-License-Identifier: MIT
+
 # Installs the Debian packages named as arguments that are not installed yet.
 # Sourced by the build scripts; does nothing when everything is present.
 ensure_packages() {

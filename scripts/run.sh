@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: the Larkspan developers
+#
+# SPDX-License-Identifier: MIT
+
 # Builds Larkspan and starts it from the build folder, where it keeps its
 # library beside itself; its first start there gives the library the samples.
 set -euo pipefail

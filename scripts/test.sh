@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: the Larkspan developers
+#
+# SPDX-License-Identifier: MIT
+
 # Builds Larkspan with warnings as errors and runs every test: the suite
 # under the sanitizers, a short fuzzing run, then the suite on the Release
 # build, which is the one shipped.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: the Larkspan developers
+//
+// SPDX-License-Identifier: MIT
+
 #include "stepping/display_text.h"
 
 #include <algorithm>

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: the Larkspan developers
+//
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 #include <string>

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: the Larkspan developers
+//
+// SPDX-License-Identifier: MIT
+
 #include "window/help_texts.h"
 
 #include <initializer_list>

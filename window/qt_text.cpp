@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: the Larkspan developers
+//
+// SPDX-License-Identifier: MIT
+
 #include "window/qt_text.h"
 
 QString ToDisplayText(std::string_view text) {

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: the Larkspan developers
+//
+// SPDX-License-Identifier: MIT
+
 // Chooses the two studies of a library in turn, for ever and as fast as it
 // can. A test kills it at random moments and looks at what it left behind.
 
