@@ -6,6 +6,7 @@
 
 #include "stepping/display_text.h"
 #include "study/line_kind.h"
+#include "study/picture_path.h"
 
 namespace {
 
@@ -31,7 +32,9 @@ void ShowPicture(Form1State& state, PlatformServices& platform) {
     state.Image1.width = kPictureWidthTwips;
     // A picture that cannot be loaded keeps the one shown before; with none
     // at all the view is transparent and the not-available notice shows.
-    if (PictureHandle picture = platform.LoadPictureFile(state.TxtTempHold)) {
+    // A relative path is taken from the library, the folder File1 lists.
+    const std::string file = PictureFileFor(state.TxtTempHold, state.File1.path).string();
+    if (PictureHandle picture = platform.LoadPictureFile(file)) {
         state.Image1.picture = std::move(picture);
     }
     state.Image1.visible = true;

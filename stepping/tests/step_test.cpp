@@ -8,6 +8,7 @@
 
 #include "stepping/tests/recording_platform.h"
 #include "stepping/tests/study_fixture.h"
+#include "study/tests/temp_folder.h"
 
 namespace {
 
@@ -109,6 +110,25 @@ TEST(StepForwardTest, APictureReplacesTheText) {
     StepForward(state, platform);
     EXPECT_TRUE(state.TxtFortune.visible);
     EXPECT_FALSE(state.Image1.visible);
+}
+
+// A study's pictures may sit beside it in the library, named relative to it.
+TEST(StepForwardTest, ARelativePictureIsLookedForInTheLibrary) {
+    TempFolder library;
+    std::filesystem::create_directory(library / "pictures");
+    WriteFile(library / "pictures" / "heart.jpg", "");
+    Form1State state = StateWithStudy({"T", "P-pictures/heart.jpg  ", "P-/abs/one.jpg"});
+    state.File1.path = library.path();
+    RecordingPlatform platform;
+
+    StepForward(state, platform);
+    StepForward(state, platform);
+    StepForward(state, platform);
+
+    EXPECT_EQ(
+        platform.pictureRequests,
+        (std::vector<std::string>{(library / "pictures" / "heart.jpg").string(), "/abs/one.jpg"}));
+    EXPECT_EQ(state.TxtTempHold, "/abs/one.jpg");  // the line itself is as written
 }
 
 TEST(StepForwardTest, AMissingPictureKeepsTheOneBeforeAndStillShowsThePictureArea) {

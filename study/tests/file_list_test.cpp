@@ -4,6 +4,8 @@
 
 #include "study/file_list.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "study/tests/temp_folder.h"
@@ -41,6 +43,52 @@ TEST(RefreshFileListTest, IgnoresTheCaseOfAccentedLettersToo) {
     RefreshFileList(list);
     EXPECT_EQ(list.names, (std::vector<std::string>{"b.qna", lower, upper, title}));
 }
+
+// The order a file manager shows, which depends on the reader's language.
+struct OrderCase {
+    const char* name;
+    std::string locale;
+    std::vector<std::string> expected;  // also the names, in another order, to sort
+
+    friend void PrintTo(const OrderCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class SortStudyNamesTest : public ::testing::TestWithParam<OrderCase> {};
+
+TEST_P(SortStudyNamesTest, SortsAsPeopleRead) {
+    const OrderCase& c = GetParam();
+    std::vector<std::string> names(c.expected.rbegin(), c.expected.rend());
+    std::rotate(names.begin(), names.begin() + static_cast<long>(names.size() / 2), names.end());
+    SortStudyNames(names, c.locale);
+    EXPECT_EQ(names, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SortStudyNamesTest,
+    ::testing::Values(
+        OrderCase{"accented_letters_among_their_plain_ones",
+                  "en_GB",
+                  {"\xC3\x84rzte.qna", "biology.qna",
+                   "\xC3\xA9"
+                   "cole.qna",
+                   "zoo.qna"}},
+        OrderCase{"numbers_by_their_value", "en_GB", {"file2.qna", "file10.qna", "file100.qna"}},
+        OrderCase{"names_differing_in_case_stay_apart_side_by_side",
+                  "en_GB",
+                  {"alpha.qna", "math.qna", "Math.qna", "MATH.qna", "zeta.qna"}},
+        OrderCase{"swedish_puts_a_with_diaeresis_after_z",
+                  "sv_SE",
+                  {"biology.qna", "zoo.qna", "\xC3\x84rzte.qna"}},
+        OrderCase{"no_locale_is_the_root_order",
+                  "",
+                  {"\xC3\x84rzte.qna", "file2.qna", "file10.qna", "zoo.qna"}},
+        OrderCase{"a_name_that_is_not_utf8_has_a_place_all_the_same",
+                  "en_GB",
+                  {"caf\xE9.qna",
+                   "caf\xE9\xE9"
+                   ".qna",
+                   "zoo.qna"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RefreshFileListTest, AMissingFolderListsNothing) {
     TempFolder folder;

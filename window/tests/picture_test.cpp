@@ -212,6 +212,30 @@ TEST_F(PictureWindowTest, APictureShowsStretchedInPlaceOfTheText) {
     EXPECT_EQ(form->State().TxtCurrentListIndex, 2);
 }
 
+// A folder of studies with its pictures beside them, named relative to the
+// library, shows them wherever it is copied and wherever the program starts.
+TEST_F(PictureWindowTest, PicturesNamedRelativeToTheLibraryTravelWithIt) {
+    fs::create_directory(program / "QNA" / "pictures");
+    Save(TwoColourPicture(600, 400), program / "QNA" / "pictures" / "pic.png", "png");
+    OpenWithPicture("pictures/pic.png");
+    EXPECT_FALSE(Find<QLabel>("Image1")->pixmap().isNull());
+    form.reset();
+
+    TempFolder elsewhere;
+    fs::copy(program.path(), elsewhere / "copy", fs::copy_options::recursive);
+    fs::remove_all(program / "QNA" / "pictures");
+    const fs::path started = fs::current_path();
+    fs::current_path("/");
+    form = std::make_unique<Form1>(elsewhere / "copy");
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    Click("Command1");
+    Click("Command1");
+    fs::current_path(started);
+    EXPECT_FALSE(Find("TxtFortune")->isVisible());
+    EXPECT_FALSE(Find<QLabel>("Image1")->pixmap().isNull());
+}
+
 TEST_F(PictureWindowTest, AMissingPictureLetsTheNoticeShow) {
     OpenWithPicture((program / "missing.jpg").string());
     EXPECT_TRUE(Find("Image1")->isVisible());

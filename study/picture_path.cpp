@@ -1,0 +1,34 @@
+// SPDX-FileCopyrightText: the Larkspan developers
+//
+// SPDX-License-Identifier: MIT
+
+#include "study/picture_path.h"
+
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path InLibrary(std::string_view path, const fs::path& libraryFolder) {
+    const fs::path named(path);
+    return named.is_absolute() || libraryFolder.empty() ? named : libraryFolder / named;
+}
+
+bool NamesSomething(const fs::path& path) {
+    std::error_code error;
+    return fs::symlink_status(path, error).type() != fs::file_type::not_found && !error;
+}
+
+}  // namespace
+
+fs::path PictureFileFor(std::string_view path, const fs::path& libraryFolder) {
+    const fs::path asWritten = InLibrary(path, libraryFolder);
+    const std::size_t end = path.find_last_not_of(" \t");
+    const std::string_view trimmed = path.substr(0, end == std::string_view::npos ? 0 : end + 1);
+    if (trimmed.size() == path.size() || trimmed.empty() || NamesSomething(asWritten)) {
+        return asWritten;
+    }
+    const fs::path withoutBlanks = InLibrary(trimmed, libraryFolder);
+    return NamesSomething(withoutBlanks) ? withoutBlanks : asWritten;
+}
