@@ -5,6 +5,7 @@
 #include <QApplication>
 
 #include "window/build_info.h"
+#include "window/faces.h"
 #include "window/form1.h"
 #include "window/program_folder.h"
 
@@ -16,6 +17,7 @@ int main(int argc, char* argv[]) {
     // by this name.
     QApplication::setDesktopFileName(QString::fromLatin1(build_info::kAppId));
 
+    SubstituteMissingFaces();
     Form1 form1(PrepareProgramFolder(ExecutableFolder()));
     form1.show();
     return QApplication::exec();

@@ -36,6 +36,8 @@
 #include "study/load_study.h"
 #include "study/select_study.h"
 #include "testing/hostile_pictures.h"
+#include "testing/null_platform.h"
+#include "window/faces.h"
 #include "window/form1.h"
 #include "window/qt_platform_services.h"
 #include "window/twips.h"
@@ -69,13 +71,6 @@ std::string Runs(const Comparison& c, const char* unit, double scale) {
         << c.HalvesSpread() * 100 << "%";
     return out.str();
 }
-
-class NoPlatform : public PlatformServices {
-public:
-    void ShowMessage(std::string_view, std::string_view) override {}
-    PictureHandle LoadPictureFile(const std::string&) override { return nullptr; }
-    void Beep() override {}
-};
 
 // Keeps a result alive so the compiler cannot drop the work that made it.
 std::size_t sink = 0;
@@ -145,7 +140,7 @@ void LoadFigures(const fs::path& work) {
 void StepFigure(const fs::path& work) {
     Form1State state;
     LoadStudy(state, work / "load-1m");
-    NoPlatform platform;
+    NullPlatform platform;
     const long lines = state.List1.Count();
     const Comparison c = Alternate(
         7,
@@ -391,6 +386,7 @@ int main(int argc, char* argv[]) {
         return groups.empty() || std::find(groups.begin(), groups.end(), group) != groups.end();
     };
     QApplication application(argc, argv);
+    SubstituteMissingFaces();
     const fs::path work = argv[1];
     fs::create_directories(work);
 

@@ -14,17 +14,8 @@
 #include "study/encoding.h"
 #include "study/line_kind.h"
 #include "study/study_text.h"
+#include "testing/null_platform.h"
 
-namespace {
-
-class QuietPlatform : public PlatformServices {
-public:
-    void ShowMessage(std::string_view, std::string_view) override {}
-    PictureHandle LoadPictureFile(const std::string&) override { return nullptr; }
-    void Beep() override {}
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string line(reinterpret_cast<const char*>(data), size);
@@ -41,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Form1State state;
     state.List1.Append("TITLE");
     state.List1.Append(line);
-    QuietPlatform platform;
+    NullPlatform platform;
     StepForward(state, platform);
     StepForward(state, platform);
     const LineKind kind = ClassifyLine(line);

@@ -29,6 +29,9 @@ inline constexpr Rgb kDarkBlue{0, 0, 192};
 // Places and sizes are in twips, 1/1440 inch: 15 twips to a pixel at 96 dpi.
 inline constexpr int kPictureWidthTwips = 5800;
 inline constexpr int kPictureHeightTwips = 3855;
+// The picture area as the window is laid out, a little narrower than a
+// picture step makes it.
+inline constexpr int kImage1LaidOutWidthTwips = 5775;
 inline constexpr int kLightShownLeft = 240;
 inline constexpr int kLightHiddenLeft = 800;  // under Frame1 and the Start button
 
@@ -42,8 +45,8 @@ struct TextArea {
 struct ImageView {
     PictureHandle picture;  // none: the view is transparent
     bool visible = true;
-    int width = 5775;
-    int height = 3855;
+    int width = kImage1LaidOutWidthTwips;
+    int height = kPictureHeightTwips;
 };
 
 struct Light {

@@ -4,6 +4,8 @@
 
 #include "window/form1.h"
 
+#include <type_traits>
+
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
@@ -37,19 +39,6 @@ QColor ToQColor(Rgb color) {
     return QColor(color.red, color.green, color.blue);
 }
 
-// "MS Sans Serif" is rarely installed outside Windows. A face of Arial's
-// metrics comes closest to its widths, so captions fit where they were
-// designed to; failing those, the style hint takes the system's sans-serif.
-void SubstituteMissingFaces() {
-    static const bool once = [] {
-        QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                                   {QStringLiteral("Microsoft Sans Serif"),
-                                    QStringLiteral("Liberation Sans"), QStringLiteral("Arimo")});
-        return true;
-    }();
-    (void)once;
-}
-
 QFont SansFont(double points, bool bold = false) {
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setStyleHint(QFont::SansSerif);
@@ -67,16 +56,28 @@ QFont ArialFont(double points) {
     return font;
 }
 
-QLabel* MakeLabel(const layout::Control& control, QWidget* parent) {
-    auto* label = new QLabel(QString::fromUtf8(control.caption), parent);
-    label->setTextFormat(Qt::PlainText);  // a study's title is not markup
-    return label;
+// Makes the control that a row of the legend describes, named and placed as
+// the row says, with its caption when it has one.
+template <typename Widget>
+Widget* Make(const layout::Control& control, QWidget* parent) {
+    Widget* widget;
+    if constexpr (std::is_constructible_v<Widget, QString, QWidget*>) {
+        widget = new Widget(QString::fromUtf8(control.caption), parent);
+    } else {
+        widget = new Widget(parent);
+    }
+    widget->setObjectName(QString::fromLatin1(control.name));
+    widget->setGeometry(control.place.ToPixels());
+    if constexpr (std::is_base_of_v<QLabel, Widget>) {
+        widget->setTextFormat(Qt::PlainText);  // a study's title is not markup
+    }
+    return widget;
 }
 
 QLabel* MakeLight(const layout::Control& control, QColor color, QWidget* parent) {
     QPixmap square(TwipsToPixels(control.place.width), TwipsToPixels(control.place.height));
     square.fill(color);
-    auto* light = new QLabel(parent);
+    auto* light = Make<QLabel>(control, parent);
     light->setPixmap(square);
     return light;
 }
@@ -89,12 +90,6 @@ void SetAccessibleNameOnChange(QWidget* widget, const QString& name) {
     }
 }
 
-template <typename Widget>
-Widget* Place(Widget* widget, const layout::Control& control, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(control.place.ToPixels());
-    return widget;
-}
 
 }  // namespace
 
@@ -103,7 +98,6 @@ Form1::Form1(std::filesystem::path programFolder, QWidget* parent)
       programFolder_(std::move(programFolder)),
       platform_(this, QSize(TwipsToPixels(kPictureWidthTwips), TwipsToPixels(kPictureHeightTwips))),
       timer1_(this) {
-    SubstituteMissingFaces();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromUtf8(layout::kCaption));
     setWindowIcon(QIcon(QStringLiteral(":/larkspan/larkspan-32.png")));
@@ -168,54 +162,46 @@ void Form1::BuildControls() {
     client_->setFont(SansFont(layout::kDefaultPointSize));
     setCentralWidget(client_);
 
-    label3_ = Place(MakeLabel(layout::kLabel3, client_), layout::kLabel3, "Label3");
+    label3_ = Make<QLabel>(layout::kNoPictureNotice, client_);
     label3_->setWordWrap(true);
     label3_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     label3_->setFont(SansFont(layout::kNoticePointSize, true));
 
-    label2_ = Place(MakeLabel(layout::kLabel2, client_), layout::kLabel2, "Label2");
+    label2_ = Make<QLabel>(layout::kTitle, client_);
     label2_->setFont(SansFont(layout::kTitlePointSize, true));
 
-    imageOff_ =
-        Place(MakeLight(layout::kImageOff, Qt::red, client_), layout::kImageOff, "ImageOff");
-    imageOn_ = Place(MakeLight(layout::kImageOn, Qt::green, client_), layout::kImageOn, "ImageOn");
+    imageOff_ = MakeLight(layout::kStoppedLight, Qt::red, client_);
+    imageOn_ = MakeLight(layout::kRunningLight, Qt::green, client_);
 
-    label1_ = Place(MakeLabel(layout::kLabel1, client_), layout::kLabel1, "Label1");
+    label1_ = Make<QLabel>(layout::kCreditNotice, client_);
     label1_->setText(ToDisplayText(CreditNotice()));
     label1_->setFrameStyle(QFrame::Box | QFrame::Plain);
     label1_->setAlignment(Qt::AlignCenter);
     label1_->setWordWrap(true);
     label1_->setFont(SansFont(layout::kDefaultPointSize, true));
 
-    image1_ = Place(new PictureView(client_), layout::kImage1, "Image1");
+    image1_ = Make<PictureView>(layout::kPicture, client_);
 
-    txtFortune_ = Place(new CentredTextArea(client_), layout::kTxtFortune, "TxtFortune");
+    txtFortune_ = Make<CentredTextArea>(layout::kTextArea, client_);
     txtFortune_->setFont(ArialFont(layout::kTextAreaPointSize));
 
-    frame1_ = Place(new FrameBox(QString::fromUtf8(layout::kFrame1.caption), client_),
-                    layout::kFrame1, "Frame1");
-    frame2_ = Place(new FrameBox(QString::fromUtf8(layout::kFrame2.caption), client_),
-                    layout::kFrame2, "Frame2");
-    command4_ = Place(new PushButton(QString::fromUtf8(layout::kCommand4.caption), frame2_),
-                      layout::kCommand4, "Command4");
+    frame1_ = Make<FrameBox>(layout::kSpeedFrame, client_);
+    frame2_ = Make<FrameBox>(layout::kStudiesFrame, client_);
+    command4_ = Make<PushButton>(layout::kRefresh, frame2_);
 
-    command1_ = Place(new PushButton(QString::fromUtf8(layout::kCommand1.caption), client_),
-                      layout::kCommand1, "Command1");
-    combo1_ = Place(new QComboBox(client_), layout::kCombo1, "Combo1");
+    command1_ = Make<PushButton>(layout::kStep, client_);
+    combo1_ = Make<QComboBox>(layout::kSpeedList, client_);
     for (std::string_view entry : IntervalList::kEntries) {
         combo1_->addItem(ToDisplayText(entry));
     }
-    command2_ = Place(new PushButton(QString::fromUtf8(layout::kCommand2.caption), client_),
-                      layout::kCommand2, "Command2");
-    command3_ = Place(new PushButton(QString::fromUtf8(layout::kCommand3.caption), client_),
-                      layout::kCommand3, "Command3");
-    file1_ = Place(new QListWidget(client_), layout::kFile1, "File1");
-    command7_ = Place(new PushButton(QString::fromUtf8(layout::kCommand7.caption), client_),
-                      layout::kCommand7, "Command7");
+    command2_ = Make<PushButton>(layout::kStart, client_);
+    command3_ = Make<PushButton>(layout::kStopPause, client_);
+    file1_ = Make<QListWidget>(layout::kLibraryList, client_);
+    command7_ = Make<PushButton>(layout::kStepBack, client_);
     command7_->setFont(SansFont(layout::kDefaultPointSize, true));
 
-    // Back to front. Labels and pictures lie behind every other control,
-    // the rest in the order of the design.
+    // Back to front, as the legend lists them. Labels and pictures lie
+    // behind every other control, the rest in the order of the design.
     for (QWidget* widget : std::initializer_list<QWidget*>{
              label3_, label2_, imageOff_, imageOn_, label1_, image1_, txtFortune_, frame1_, frame2_,
              command1_, combo1_, command2_, command3_, file1_, command7_}) {
@@ -336,7 +322,7 @@ void Form1::Draw() {
 }
 
 void Form1::DrawPicture() {
-    QRect place = layout::kImage1.place.ToPixels();
+    QRect place = layout::kPicture.place.ToPixels();
     place.setSize({TwipsToPixels(state_.Image1.width), TwipsToPixels(state_.Image1.height)});
     image1_->setGeometry(place);
     if (state_.Image1.picture != drawnPicture_) {

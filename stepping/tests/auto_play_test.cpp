@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "stepping/step.h"
-#include "stepping/tests/recording_platform.h"
 #include "stepping/tests/study_fixture.h"
+#include "testing/recording_platform.h"
 
 namespace {
 

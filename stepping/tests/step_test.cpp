@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "stepping/tests/recording_platform.h"
 #include "stepping/tests/study_fixture.h"
-#include "study/tests/temp_folder.h"
+#include "testing/recording_platform.h"
+#include "testing/temp_folder.h"
 
 namespace {
 

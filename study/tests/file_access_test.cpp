@@ -11,7 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "study/tests/temp_folder.h"
+#include "testing/child_process.h"
+#include "testing/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -19,17 +20,13 @@ namespace {
 
 // Runs `body` in a child process that may write files of at most `limit`
 // bytes: the next write fails as it would on a full disk.
-bool RunWithFileSizeLimit(rlim_t limit, const std::function<bool()>& body) {
-    const pid_t child = ::fork();
-    if (child == 0) {
+std::string RunWithFileSizeLimit(rlim_t limit, const std::function<void(ChildChecks&)>& body) {
+    return RunInChild([&](ChildChecks& checks) {
         ::signal(SIGXFSZ, SIG_IGN);
         const rlimit small{limit, limit};
-        const bool ok = ::setrlimit(RLIMIT_FSIZE, &small) == 0 && body();
-        std::_Exit(ok ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        checks.Expect(::setrlimit(RLIMIT_FSIZE, &small) == 0, "the file size limit is set");
+        body(checks);
+    });
 }
 
 TEST(ReadRegularFileTest, ReadsContentAndRefusesTheRest) {
@@ -61,7 +58,10 @@ TEST(ReadRegularFileTest, AFileWithoutReadPermissionGivesNothing) {
     OpenToEveryone(folder.path());
     WriteFile(folder / "secret", "T");
     fs::permissions(folder / "secret", fs::perms::none);
-    EXPECT_TRUE(RunUnprivileged([&] { return !ReadRegularFile(folder / "secret", 100); }));
+    EXPECT_EQ(RunUnprivileged([&](ChildChecks& checks) {
+                  checks.Expect(!ReadRegularFile(folder / "secret", 100), "nothing is read");
+              }),
+              "");
 }
 
 TEST(TouchFileTest, CreatesAMissingFileAndLeavesAnExistingOneAlone) {
@@ -131,8 +131,11 @@ TEST(CopyFileAtomicallyTest, AFolderThatCannotBeWrittenKeepsTheTarget) {
                                            fs::perms::others_exec);
     fs::permissions(folder / "from", fs::perms::all);
 
-    EXPECT_TRUE(RunUnprivileged(
-        [&] { return !CopyFileAtomically(folder / "from", folder / "locked" / "to"); }));
+    EXPECT_EQ(RunUnprivileged([&](ChildChecks& checks) {
+                  checks.Expect(!CopyFileAtomically(folder / "from", folder / "locked" / "to"),
+                                "the copy fails");
+              }),
+              "");
     EXPECT_EQ(ReadFile(folder / "locked" / "to"), "old study");
     EXPECT_EQ(NamesIn(folder / "locked"), std::set<std::string>{"to"});
 }
@@ -146,8 +149,13 @@ TEST(CopyFileAtomicallyTest, ADiskThatFillsUpHalfWayKeepsTheTargetWhole) {
     WriteFile(folder / "a.qna", study);
     WriteFile(folder / "lib" / "a.qna", "old library copy");
 
-    EXPECT_TRUE(RunWithFileSizeLimit(
-        64 << 10, [&] { return !MoveFileByCopy(folder / "a.qna", folder / "lib" / "a.qna"); }));
+    EXPECT_EQ(RunWithFileSizeLimit(64 << 10,
+                                   [&](ChildChecks& checks) {
+                                       checks.Expect(!MoveFileByCopy(folder / "a.qna",
+                                                                     folder / "lib" / "a.qna"),
+                                                     "the move fails");
+                                   }),
+              "");
     EXPECT_EQ(ReadFile(folder / "lib" / "a.qna"), "old library copy");
     EXPECT_EQ(ReadFile(folder / "a.qna"), study);
     EXPECT_EQ(NamesIn(folder / "lib"), std::set<std::string>{"a.qna"});

@@ -11,7 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "study/tests/temp_folder.h"
+#include "testing/child_process.h"
+#include "testing/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -207,9 +208,12 @@ TEST(FirstRunUnwritableTest, AProgramFolderThatCannotBeWrittenIsLeftAsItIs) {
     OpenToEveryone(root / "samples");
     fs::permissions(root / "program",
                     fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
-    EXPECT_TRUE(RunUnprivileged([&] {
-        return !CreateLibraryFromSamples(root / "program", root / "samples", "mathematics.qna");
-    }));
+    EXPECT_EQ(RunUnprivileged([&](ChildChecks& checks) {
+                  checks.Expect(!CreateLibraryFromSamples(root / "program", root / "samples",
+                                                          "mathematics.qna"),
+                                "no library is made");
+              }),
+              "");
     EXPECT_TRUE(NamesIn(root / "program").empty());
 }
 

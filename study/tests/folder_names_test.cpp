@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "study/tests/temp_folder.h"
+#include "testing/temp_folder.h"
 
 namespace fs = std::filesystem;
 

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "study/load_study.h"
-#include "study/tests/temp_folder.h"
+#include "testing/temp_folder.h"
 
 extern char** environ;
 

@@ -11,7 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "study/study_text.h"
-#include "study/tests/temp_folder.h"
+#include "testing/study_lines.h"
+#include "testing/temp_folder.h"
 
 namespace {
 

@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include "study/study_text.h"
-#include "study/tests/temp_folder.h"
+#include "testing/child_process.h"
+#include "testing/study_lines.h"
+#include "testing/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -250,46 +252,49 @@ TEST_F(LoadStudyTest, AStudyThereIsNoMemoryForIsSkipped) {
     GTEST_SKIP() << "AddressSanitizer needs more address space than the test allows";
 #endif
     WriteFile(program / "default.ini", "T\r\nQ-a\r\n" + std::string(64 << 20, 'x'));
-    const pid_t child = ::fork();
-    if (child == 0) {
-        // Room for the program as it is and 16 MB more: the study's 64 MB
-        // cannot be had.
-        long pages = 0;
-        std::ifstream("/proc/self/statm") >> pages;
-        const rlim_t limit = static_cast<rlim_t>(pages) * ::sysconf(_SC_PAGESIZE) + (16 << 20);
-        const rlimit small{limit, limit};
-        Form1State fresh;
-        const bool ok = ::setrlimit(RLIMIT_AS, &small) == 0 &&
-                        (LoadStudy(fresh, program.path()), fresh.List1.Empty()) &&
-                        fresh.Combo1.Text() == "8";
-        std::_Exit(ok ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << (WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status)) : "");
+    EXPECT_EQ(RunInChild([&](ChildChecks& checks) {
+                  // Room for the program as it is and 16 MB more: the study's
+                  // 64 MB cannot be had.
+                  long pages = 0;
+                  std::ifstream("/proc/self/statm") >> pages;
+                  const rlim_t limit =
+                      static_cast<rlim_t>(pages) * ::sysconf(_SC_PAGESIZE) + (16 << 20);
+                  const rlimit small{limit, limit};
+                  checks.Expect(::setrlimit(RLIMIT_AS, &small) == 0, "the memory limit is set");
+                  Form1State fresh;
+                  LoadStudy(fresh, program.path());
+                  checks.Expect(fresh.List1.Empty(), "List1 is empty");
+                  checks.Expect(fresh.Combo1.Text() == "8", "Combo1 shows 8");
+              }),
+              "");
 }
 
 TEST_F(LoadStudyTest, AnUnreadableCurrentStudyLoadsNothing) {
     OpenToEveryone(program.path());
     WriteFile(program / "default.ini", "T\nQ-a\n");
     fs::permissions(program / "default.ini", fs::perms::none);
-    EXPECT_TRUE(RunUnprivileged([&] {
-        Form1State fresh;
-        LoadStudy(fresh, program.path());
-        return fresh.List1.Empty() && fresh.Label2 == "STUDY" && fresh.Combo1.Text() == "8";
-    }));
+    EXPECT_EQ(RunUnprivileged([&](ChildChecks& checks) {
+                  Form1State fresh;
+                  LoadStudy(fresh, program.path());
+                  checks.Expect(fresh.List1.Empty(), "List1 is empty");
+                  checks.Expect(fresh.Label2 == "STUDY", "Label2 shows STUDY");
+                  checks.Expect(fresh.Combo1.Text() == "8", "Combo1 shows 8");
+              }),
+              "");
 }
 
 TEST_F(LoadStudyTest, AProgramFolderThatCannotBeWrittenStartsEmpty) {
     fs::permissions(program.path(),
                     fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
-    EXPECT_TRUE(RunUnprivileged([&] {
-        Form1State fresh;
-        LoadStudy(fresh, program.path());
-        return fresh.List1.Empty() && fresh.Label2 == "STUDY" && fresh.Combo1.Text() == "8" &&
-               fresh.File1.names.empty();
-    }));
+    EXPECT_EQ(RunUnprivileged([&](ChildChecks& checks) {
+                  Form1State fresh;
+                  LoadStudy(fresh, program.path());
+                  checks.Expect(fresh.List1.Empty(), "List1 is empty");
+                  checks.Expect(fresh.Label2 == "STUDY", "Label2 shows STUDY");
+                  checks.Expect(fresh.Combo1.Text() == "8", "Combo1 shows 8");
+                  checks.Expect(fresh.File1.names.empty(), "File1 lists nothing");
+              }),
+              "");
     EXPECT_TRUE(NamesIn(program.path()).empty());
 }
 
@@ -297,12 +302,14 @@ TEST_F(LoadStudyTest, AProgramFolderThatCannotBeWrittenStillLoads) {
     WriteFile(program / "default.ini", "T\nQ-a\n");
     fs::permissions(program.path(), fs::perms::owner_read | fs::perms::owner_exec |
                                         fs::perms::others_read | fs::perms::others_exec);
-    EXPECT_TRUE(RunUnprivileged([&] {
-        Form1State fresh;
-        LoadStudy(fresh, program.path());
-        return fresh.List1.Count() == 2 && fresh.Combo1.Text() == "8" &&
-               !fs::exists(program / "QNA");
-    }));
+    EXPECT_EQ(RunUnprivileged([&](ChildChecks& checks) {
+                  Form1State fresh;
+                  LoadStudy(fresh, program.path());
+                  checks.Expect(fresh.List1.Count() == 2, "List1 holds the study's two lines");
+                  checks.Expect(fresh.Combo1.Text() == "8", "Combo1 shows 8");
+                  checks.Expect(!fs::exists(program / "QNA"), "no library was made");
+              }),
+              "");
 }
 
 }  // namespace

@@ -10,7 +10,8 @@
 
 #include "study/load_study.h"
 #include "study/study_text.h"
-#include "study/tests/temp_folder.h"
+#include "testing/study_lines.h"
+#include "testing/temp_folder.h"
 
 namespace fs = std::filesystem;
 

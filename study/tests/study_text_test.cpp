@@ -10,7 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "study/encoding.h"
-#include "study/tests/temp_folder.h"
+#include "testing/study_lines.h"
+#include "testing/temp_folder.h"
 
 namespace {
 

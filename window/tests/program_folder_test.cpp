@@ -14,7 +14,8 @@
 
 #include <gtest/gtest.h>
 
-#include "study/tests/temp_folder.h"
+#include "testing/child_process.h"
+#include "testing/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -33,12 +34,14 @@ TEST(ChooseProgramFolderTest, AnExecutableFolderTheUserCannotWriteUsesTheUsersDa
     fs::permissions(installed.path(),
                     fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
     const fs::path data = home / "data";
-    EXPECT_TRUE(RunUnprivileged([&] {
-        ::setenv("XDG_DATA_HOME", data.c_str(), 1);
-        const fs::path chosen = ChooseProgramFolder(installed.path());
-        return chosen.parent_path() == data && fs::is_directory(chosen) &&
-               ::access(chosen.c_str(), W_OK) == 0;
-    }));
+    EXPECT_EQ(RunUnprivileged([&](ChildChecks& checks) {
+                  ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+                  const fs::path chosen = ChooseProgramFolder(installed.path());
+                  checks.Expect(chosen.parent_path() == data, "the folder is in XDG_DATA_HOME");
+                  checks.Expect(fs::is_directory(chosen), "the folder is made");
+                  checks.Expect(::access(chosen.c_str(), W_OK) == 0, "the folder can be written");
+              }),
+              "");
 }
 
 // The program's start, run from a copy of the start probe laid out the way a

@@ -7,10 +7,13 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include "window/faces.h"
+
 // Widgets need an application object, and the tests need no display.
 int main(int argc, char* argv[]) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);
+    SubstituteMissingFaces();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -15,7 +15,7 @@
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
-#include "study/tests/temp_folder.h"
+#include "testing/temp_folder.h"
 #include "window/form1.h"
 
 // What a message box showed, read off the box itself.

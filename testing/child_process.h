@@ -1,0 +1,34 @@
+// SPDX-FileCopyrightText: the Larkspan developers
+//
+// SPDX-License-Identifier: MIT
+
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+// Some tests need a process of their own: one without special rights, one
+// with a small file size or memory limit. Their checks cannot reach the test
+// framework from there, so the child reports what failed in words.
+
+// What a child checked. Each failed check is noted by what was expected.
+class ChildChecks {
+public:
+    void Expect(bool held, std::string_view what);
+    // Empty when every check held.
+    const std::string& Failed() const { return failed_; }
+
+private:
+    std::string failed_;
+};
+
+// Runs `body` in a child process and returns what it found: empty when every
+// check held, else the checks that failed, or how the child ended when it
+// could not say.
+std::string RunInChild(const std::function<void(ChildChecks&)>& body);
+
+// Runs `body` as a user without special rights: file permissions mean nothing
+// to root, and tests of unreadable or unwritable files must still run when
+// the suite does as root. Without root, in this process.
+std::string RunUnprivileged(const std::function<void(ChildChecks&)>& body);

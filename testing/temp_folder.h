@@ -1,0 +1,34 @@
+// SPDX-FileCopyrightText: the Larkspan developers
+//
+// SPDX-License-Identifier: MIT
+
+#pragma once
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <string_view>
+
+// A fresh folder for one test, removed with everything in it afterwards.
+class TempFolder {
+public:
+    TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    ~TempFolder();
+
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+void WriteFile(const std::filesystem::path& path, std::string_view content);
+std::string ReadFile(const std::filesystem::path& path);
+
+// The names in a folder, so a test can see that nothing was left behind.
+std::set<std::string> NamesIn(const std::filesystem::path& folder);
+
+// Lets the unprivileged user of RunUnprivileged into a folder.
+void OpenToEveryone(const std::filesystem::path& path);

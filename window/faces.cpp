@@ -1,0 +1,18 @@
+// SPDX-FileCopyrightText: the Larkspan developers
+//
+// SPDX-License-Identifier: MIT
+
+#include "window/faces.h"
+
+#include <QFont>
+#include <QStringList>
+
+// A face of Arial's metrics comes closest to the widths of "MS Sans Serif",
+// so captions fit where they were designed to; failing those, the window's
+// fonts' style hint takes the system's sans-serif. Arial itself resolves to
+// Liberation Sans through fontconfig.
+void SubstituteMissingFaces() {
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                               {QStringLiteral("Microsoft Sans Serif"),
+                                QStringLiteral("Liberation Sans"), QStringLiteral("Arimo")});
+}
