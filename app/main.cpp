@@ -8,10 +8,11 @@
 #include "window/faces.h"
 #include "window/form1.h"
 #include "window/program_folder.h"
+#include "window/qt_text.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Larkspan"));
+    QApplication::setApplicationName(ToDisplayText(kApplicationTitle));
     QApplication::setApplicationVersion(QString::fromLatin1(build_info::kVersion));
     // A Wayland compositor matches the window to its desktop entry and icon
     // by this name.

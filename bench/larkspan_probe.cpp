@@ -12,10 +12,11 @@
 #include "bench/first_paint.h"
 #include "window/faces.h"
 #include "window/form1.h"
+#include "window/qt_text.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Larkspan"));
+    QApplication::setApplicationName(ToDisplayText(kApplicationTitle));
     SubstituteMissingFaces();
     Form1 form1(argc > 1 ? argv[1] : ".");
     new FirstPaintReporter(&form1);

@@ -39,6 +39,7 @@
 #include "testing/null_platform.h"
 #include "window/faces.h"
 #include "window/form1.h"
+#include "window/form1_layout.h"
 #include "window/qt_platform_services.h"
 #include "window/twips.h"
 
@@ -111,9 +112,9 @@ double TimeLoad(const fs::path& folder, std::size_t* memory = nullptr) {
 
 void LoadFigures(const fs::path& work) {
     const fs::path million = work / "load-1m";
-    const fs::path hundredThousand = work / "load-100k";
+    const fs::path fourMillion = work / "load-4m";
     MakeProgramFolder(million, 1'000'000, 0);
-    MakeProgramFolder(hundredThousand, 100'000, 0);
+    MakeProgramFolder(fourMillion, 4'000'000, 0);
     const std::string file = (million / "default.ini").string();
 
     const Comparison vsWc = Alternate(
@@ -124,9 +125,11 @@ void LoadFigures(const fs::path& work) {
     Report({"load_1m_ratio", "LoadStudy of 1,000,000 lines, vs wc -l", vsWc.Ratio(), 2.5,
             Runs(vsWc, "ms", 1000)});
 
+    // Both studies are far bigger than the processor's caches, so this
+    // measures how the load grows, not how much of it a cache holds.
     const Comparison scaling = Alternate(
-        11, [&] { return TimeLoad(million); }, [&] { return TimeLoad(hundredThousand); });
-    Report({"load_scaling", "LoadStudy of 1,000,000 lines, vs 100,000", scaling.Ratio(), 11,
+        11, [&] { return TimeLoad(fourMillion); }, [&] { return TimeLoad(million); });
+    Report({"load_scaling", "LoadStudy of 4,000,000 lines, vs 1,000,000", scaling.Ratio(), 4.4,
             Runs(scaling, "ms", 1000)});
 
     std::size_t memory = 0;
@@ -178,10 +181,11 @@ std::unique_ptr<Form1> OpenWindow(const fs::path& folder, long studyLines, int l
 void WindowStepFigure(const fs::path& work) {
     const std::unique_ptr<Form1> window = OpenWindow(work / "window-step", 2000, 5);
     Form1& form = *window;
-    QWidget* step = form.findChild<QWidget*>(QStringLiteral("Command1"));
+    QWidget* step = form.findChild<QWidget*>(QString::fromLatin1(form1_layout::kStep.name));
 
     // The bare text area: same size, font, colours and centring.
-    const QTextEdit* shown = form.findChild<QTextEdit*>(QStringLiteral("TxtFortune"));
+    const QTextEdit* shown =
+        form.findChild<QTextEdit*>(QString::fromLatin1(form1_layout::kTextArea.name));
     QTextEdit bare;
     bare.setFixedSize(shown->size());
     bare.setFont(shown->font());
@@ -334,11 +338,12 @@ protected:
 void TimerFigure(const fs::path& work) {
     const std::unique_ptr<Form1> window = OpenWindow(work / "timer", 40, 3);
     Form1& form = *window;
-    auto* speed = form.findChild<QComboBox*>(QStringLiteral("Combo1"));
+    auto* speed = form.findChild<QComboBox*>(QString::fromLatin1(form1_layout::kSpeedList.name));
     speed->setCurrentIndex(speed->findText(QStringLiteral("1")));
     TickRecorder recorder;
     form.findChild<QTimer*>()->installEventFilter(&recorder);
-    QTest::mouseClick(form.findChild<QWidget*>(QStringLiteral("Command2")), Qt::LeftButton);
+    QTest::mouseClick(form.findChild<QWidget*>(QString::fromLatin1(form1_layout::kStart.name)),
+                      Qt::LeftButton);
     const long before = form.State().TxtCurrentListIndex;
     // An event loop as the program runs one: QTest::qWait would sleep
     // 10 ms at a time between its looks at the events.

@@ -52,6 +52,7 @@ struct ProcessRun {
     bool ok = false;
 };
 
-// Starts a program, waits for it, and measures it. Standard output goes to a
-// pipe (read for the first byte) unless `discardOutput` sends it to /dev/null.
+// Starts a program, waits for it, and measures it. With `waitForFirstByte`
+// its standard output goes to a pipe, read for the first byte; without, to
+// /dev/null.
 ProcessRun RunProcess(const std::vector<std::string>& argv, bool waitForFirstByte);

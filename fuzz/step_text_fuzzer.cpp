@@ -16,7 +16,6 @@
 #include "study/study_text.h"
 #include "testing/null_platform.h"
 
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string line(reinterpret_cast<const char*>(data), size);
 

@@ -3,7 +3,8 @@
 // SPDX-License-Identifier: MIT
 
 // Any bytes as a study file: decoding and splitting must neither crash nor
-// give lines that hold a line end or text that is not UTF-8.
+// give lines that hold a line end or text that is not UTF-8, and must give
+// the lines that the plain reader beside the tests gives.
 
 #include <cstdint>
 #include <cstdlib>
@@ -11,9 +12,16 @@
 
 #include "study/encoding.h"
 #include "study/study_text.h"
+#include "testing/plain_study_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    LineList lines = DecodeStudyLines(std::string(reinterpret_cast<const char*>(data), size));
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    LineList lines = DecodeStudyLines(std::string(bytes));
+    // The fast reader must read every file as the plain one does.
+    const std::vector<std::string> plainly = ReadStudyLinesPlainly(bytes);
+    if (plainly.size() != static_cast<std::size_t>(lines.Count())) {
+        std::abort();
+    }
     if (static_cast<std::size_t>(lines.Count()) > size) {
         std::abort();
     }
@@ -21,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (long i = 0; i < lines.Count(); ++i) {
         lines.SetListIndex(i);
         const std::string_view line = lines.Text();
-        if (line.find_first_of("\r\n") != std::string_view::npos || !IsValidUtf8(line)) {
+        if (line != plainly[static_cast<std::size_t>(i)] ||
+            line.find_first_of("\r\n") != std::string_view::npos || !IsValidUtf8(line)) {
             std::abort();
         }
     }

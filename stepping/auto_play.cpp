@@ -7,14 +7,15 @@
 #include "stepping/step.h"
 
 void StartAutoPlay(Form1State& state, PlatformServices& platform) {
-    if (!CheckStudyHasLines(state, platform)) {
+    if (ReportWhenStudyHasNoLines(state, platform)) {
         return;
     }
     state.ImageOn.visible = true;
     state.ImageOff.visible = false;
     state.TxtCountdown = state.Combo1.Seconds();
     state.Timer1.enabled = true;
-    state.TxtFortune.text.append("\r\n\r\n")
+    state.TxtFortune.text.append(kCrLf)
+        .append(kCrLf)
         .append(kReadyNotice)
         .append(state.Combo1.Text())
         .append(" SECONDS");

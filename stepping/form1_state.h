@@ -35,8 +35,11 @@ inline constexpr int kImage1LaidOutWidthTwips = 5775;
 inline constexpr int kLightShownLeft = 240;
 inline constexpr int kLightHiddenLeft = 800;  // under Frame1 and the Start button
 
+// What breaks the lines of the text area's text.
+inline constexpr std::string_view kCrLf = "\r\n";
+
 struct TextArea {
-    std::string text;  // lines joined by CR LF
+    std::string text;  // lines joined by kCrLf
     Rgb backColor = kCyan;
     bool visible = true;
     static constexpr Rgb kForeColor = kDarkBlue;

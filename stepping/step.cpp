@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr std::string_view kCrLf = "\r\n";
 constexpr std::string_view kRule = "-----------";
 constexpr std::string_view kEndNotice =
     "THE STUDY HAS ENDED BUT WILL RESTART IF YOU ARE IN THE AUTOMATED MODE";
@@ -42,16 +41,16 @@ void ShowPicture(Form1State& state, PlatformServices& platform) {
 
 }  // namespace
 
-bool CheckStudyHasLines(const Form1State& state, PlatformServices& platform) {
-    if (state.List1.Empty()) {
-        platform.ShowMessage(kNoQuestionsText, kNoQuestionsTitle);
+bool ReportWhenStudyHasNoLines(const Form1State& state, PlatformServices& platform) {
+    if (!state.List1.Empty()) {
         return false;
     }
+    platform.ShowMessage(kNoQuestionsText, kNoQuestionsTitle);
     return true;
 }
 
 void StepForward(Form1State& state, PlatformServices& platform) {
-    if (!CheckStudyHasLines(state, platform)) {
+    if (ReportWhenStudyHasNoLines(state, platform)) {
         return;
     }
     ++state.TxtCurrentListIndex;

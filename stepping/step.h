@@ -21,5 +21,6 @@ void StepForward(Form1State& state, PlatformServices& platform);
 // Shows the line before the one last shown; beeps when there is none.
 void StepBack(Form1State& state, PlatformServices& platform);
 
-// Reports a study without lines. True when there are lines to step through.
-bool CheckStudyHasLines(const Form1State& state, PlatformServices& platform);
+// Shows the "NO STUDY QUESTIONS:" box when the study has no lines, and says
+// whether it did: an operation that needs lines goes no further then.
+bool ReportWhenStudyHasNoLines(const Form1State& state, PlatformServices& platform);

@@ -16,9 +16,14 @@
 // their bytes one after another with the line ends taken out, one byte per
 // line for its length (longer lines are noted aside), and where every 64th
 // line starts. A line that was not UTF-8 in its file is kept as it was read
-// and converted whenever it is looked at, so whatever a file holds, its
-// lines take less than twice its size: a file of nothing but line ends
-// takes 1.4 times, UTF-16 up to 1.6 times, anything else about its size.
+// and converted whenever it is looked at. Whatever a file holds, its lines
+// take less than twice its size: a file of nothing but line ends takes 1.3
+// times, long lines of UTF-16 up to 1.6 times, anything else about its size.
+//
+// The bytes stay in the one buffer the file was read into, moved down over
+// the line ends as they are found, rather than a string per line: for the
+// benchmark's load_1m_ratio (a million strings would cost a million
+// allocations) and load_1m_memory_ratio (1.03 times the file's size).
 class LineList {
 public:
     // How a line that is not valid UTF-8 is read, which its file decides.

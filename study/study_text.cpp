@@ -44,10 +44,14 @@ std::optional<bool> GuessUtf16BigEndian(std::string_view bytes) {
     return std::nullopt;
 }
 
-// Finds the lines of the text a builder holds and hands each to it. Line
-// ends are found sixty-four bytes at a time where the processor can, since
-// a study's lines are some tens of bytes long and a million of them should
-// load in about the time it takes to read the file.
+// Finds the lines of the text a builder holds and hands each to it.
+//
+// Fast rather than plain, for the benchmark's load_1m_ratio (LoadStudy of a
+// million lines against `wc -l` of the file): line ends are found sixty-four
+// bytes at a time with SSE2 where the processor has it, which took the load
+// of a million lines from 30 to 10 ms. The plain reader beside the tests
+// (testing/plain_study_reader.h) reads a byte at a time, and the study
+// fuzzer holds this one to it on every input.
 class LineEndFinder {
 public:
     // `checkEachLine`: the text is not all UTF-8, so each line is looked at.

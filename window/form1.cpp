@@ -90,7 +90,6 @@ void SetAccessibleNameOnChange(QWidget* widget, const QString& name) {
     }
 }
 
-
 }  // namespace
 
 Form1::Form1(std::filesystem::path programFolder, QWidget* parent)

@@ -116,6 +116,7 @@ void ShowAbout(PlatformServices& platform) {
 }
 
 std::string CreditNotice() {
-    return std::string("Larkspan is free for anyone to use, from ") + build_info::kMaker + " (" +
-           build_info::kContact + "): visit " + build_info::kWebAddress + " for more.";
+    return std::string(kApplicationTitle) + " is free for anyone to use, from " +
+           build_info::kMaker + " (" + build_info::kContact + "): visit " +
+           build_info::kWebAddress + " for more.";
 }

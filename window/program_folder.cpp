@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "stepping/platform_services.h"
 #include "study/first_run.h"
 #include "window/build_info.h"
 
@@ -71,7 +72,7 @@ fs::path UserDataFolder() {
     const char* dataHome = std::getenv("XDG_DATA_HOME");
     const fs::path base =
         dataHome && *dataHome == '/' ? fs::path(dataHome) : HomeFolder() / ".local" / "share";
-    return base / "Larkspan";
+    return base / kApplicationTitle;
 }
 
 fs::path ChooseProgramFolder(const fs::path& executableFolder) {

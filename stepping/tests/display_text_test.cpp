@@ -9,49 +9,59 @@
 
 namespace {
 
-TEST(RemovePrefixesTest, RemovesEveryPairInTurn) {
-    const struct {
-        const char* line;
-        const char* shown;
-    } cases[] = {
-        {"Q-How much is 1 + 1", "How much is 1 + 1"},
-        {"Q-", ""},
-        {"A-1+1 = 2", "1+1 = 2"},
-        {"Q-What is an A-grade or P-value?", "What is an grade or value?"},
-        {"P-/home/me/Q-A-pics/a.jpg", "/home/me/pics/a.jpg"},
-        {"q-lower a-case p-", "q-lower a-case p-"},
-        // Pairs are removed in one pass each, Q- first: what a Q- removal
-        // joins into an A- is removed by the A- pass, but not the reverse.
-        {"QQ--", "Q-"},
-        {"AQ--", ""},
-        {"QA--", "Q-"},
-        {"Q-Q-Q-", ""},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(RemovePrefixes(c.line), c.shown) << c.line;
-    }
+// A text and what the display makes of it.
+struct ShownCase {
+    const char* name;
+    const char* text;
+    const char* shown;
+
+    friend void PrintTo(const ShownCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class RemovePrefixesTest : public ::testing::TestWithParam<ShownCase> {};
+
+TEST_P(RemovePrefixesTest, RemovesEveryPairInTurn) {
+    EXPECT_EQ(RemovePrefixes(GetParam().text), GetParam().shown);
 }
 
-TEST(UpperCaseTest, FullUnicodeMapping) {
-    const struct {
-        const char* text;
-        const char* upper;
-    } cases[] = {
-        {"how much is 1 + 1?", "HOW MUCH IS 1 + 1?"},
-        {"stra\xC3\x9F"
-         "e",
-         "STRASSE"},                                               // ß becomes two letters
-        {"\xC3\xA9t\xC3\xA9", "\xC3\x89T\xC3\x89"},                // été
-        {"\xCE\xB1\xCE\xB2\xCE\xB3", "\xCE\x91\xCE\x92\xCE\x93"},  // Greek
-        {"5+5=10\xE2\x80\xA6.", "5+5=10\xE2\x80\xA6."},            // nothing to change
-        {"", ""},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(UpperCase(c.text), c.upper) << c.text;
-    }
+INSTANTIATE_TEST_SUITE_P(
+    Table, RemovePrefixesTest,
+    ::testing::Values(ShownCase{"question", "Q-How much is 1 + 1", "How much is 1 + 1"},
+                      ShownCase{"prefix_alone", "Q-", ""},
+                      ShownCase{"answer", "A-1+1 = 2", "1+1 = 2"},
+                      ShownCase{"pairs_further_on_go_too", "Q-What is an A-grade or P-value?",
+                                "What is an grade or value?"},
+                      ShownCase{"picture_path_loses_its_pairs", "P-/home/me/Q-A-pics/a.jpg",
+                                "/home/me/pics/a.jpg"},
+                      ShownCase{"lower_case_pairs_stay", "q-lower a-case p-", "q-lower a-case p-"},
+                      // Pairs are removed in one pass each, Q- first: what a Q- removal
+                      // joins into an A- is removed by the A- pass, but not the reverse.
+                      ShownCase{"a_q_removal_leaves_a_q_pair", "QQ--", "Q-"},
+                      ShownCase{"a_q_removal_joins_an_a_pair", "AQ--", ""},
+                      ShownCase{"an_a_removal_joins_a_q_pair_too_late", "QA--", "Q-"},
+                      ShownCase{"pairs_one_after_another", "Q-Q-Q-", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class UpperCaseTest : public ::testing::TestWithParam<ShownCase> {};
+
+TEST_P(UpperCaseTest, FullUnicodeMapping) {
+    EXPECT_EQ(UpperCase(GetParam().text), GetParam().shown);
 }
 
-TEST(UpperCaseTest, DoesNotDependOnTheMachinesLocale) {
+INSTANTIATE_TEST_SUITE_P(
+    Table, UpperCaseTest,
+    ::testing::Values(ShownCase{"ascii", "how much is 1 + 1?", "HOW MUCH IS 1 + 1?"},
+                      ShownCase{"sharp_s_becomes_two_letters",
+                                "stra\xC3\x9F"
+                                "e",
+                                "STRASSE"},
+                      ShownCase{"accented_letters", "\xC3\xA9t\xC3\xA9", "\xC3\x89T\xC3\x89"},
+                      ShownCase{"greek", "\xCE\xB1\xCE\xB2\xCE\xB3", "\xCE\x91\xCE\x92\xCE\x93"},
+                      ShownCase{"nothing_to_change", "5+5=10\xE2\x80\xA6.", "5+5=10\xE2\x80\xA6."},
+                      ShownCase{"empty", "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(UpperCaseLocaleTest, DoesNotDependOnTheMachinesLocale) {
     UErrorCode error = U_ZERO_ERROR;
     const icu::Locale saved = icu::Locale::getDefault();
     icu::Locale::setDefault(icu::Locale("tr"), error);

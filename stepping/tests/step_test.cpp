@@ -17,25 +17,30 @@ using Message = RecordingPlatform::Message;
 TEST(StepForwardTest, WalksAStudyAndStartsOver) {
     Form1State state = StateWithStudy({"SCIENCE:", "Q-what is water", "A-h2o"});
     RecordingPlatform platform;
+    // One step after another, each from where the one before left off.
     const struct {
         long cursor;
         std::string text;
         Rgb backColor;
+        bool pictureAreaShown;
     } steps[] = {
-        {0, "SCIENCE:", kCyan},  // the title line shows nothing new
-        {1, QuestionCard("WHAT IS WATER"), kLightCyan},
-        {2, AnswerCard("H2O"), kCyan},
-        {-1, EndNotice("SCIENCE:"), kCyan},
-        {0, EndNotice("SCIENCE:"), kCyan},
-        {1, QuestionCard("WHAT IS WATER"), kLightCyan},
+        // The title line shows nothing new; the picture area is as the
+        // window starts, shown and empty, until a card covers it.
+        {0, "SCIENCE:", kCyan, true},
+        {1, QuestionCard("WHAT IS WATER"), kLightCyan, false},
+        {2, AnswerCard("H2O"), kCyan, false},
+        {-1, EndNotice("SCIENCE:"), kCyan, false},
+        {0, EndNotice("SCIENCE:"), kCyan, false},
+        {1, QuestionCard("WHAT IS WATER"), kLightCyan, false},
     };
-    for (const auto& expected : steps) {
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        const auto& expected = steps[i];
         StepForward(state, platform);
-        EXPECT_EQ(state.TxtCurrentListIndex, expected.cursor);
-        EXPECT_EQ(state.TxtFortune.text, expected.text);
-        EXPECT_EQ(state.TxtFortune.backColor, expected.backColor);
-        EXPECT_TRUE(state.TxtFortune.visible);
-        EXPECT_FALSE(state.Image1.visible && expected.cursor > 0);
+        EXPECT_EQ(state.TxtCurrentListIndex, expected.cursor) << "step " << i + 1;
+        EXPECT_EQ(state.TxtFortune.text, expected.text) << "step " << i + 1;
+        EXPECT_EQ(state.TxtFortune.backColor, expected.backColor) << "step " << i + 1;
+        EXPECT_TRUE(state.TxtFortune.visible) << "step " << i + 1;
+        EXPECT_EQ(state.Image1.visible, expected.pictureAreaShown) << "step " << i + 1;
     }
     EXPECT_TRUE(platform.messages.empty());
 }
@@ -66,29 +71,40 @@ TEST(StepForwardTest, AnEmptyStudyIsReportedEveryTime) {
     EXPECT_EQ(state.TxtFortune.text, "");
 }
 
-TEST(StepForwardTest, ShowsEveryLineKindAsItShould) {
-    const struct {
-        const char* line;
-        std::string text;
-    } cases[] = {
-        {"A-1+1 = 2", AnswerCard("1+1 = 2")},
-        {"Q-", QuestionCard("")},
-        {"Q-what is an A-grade or P-value", QuestionCard("WHAT IS AN GRADE OR VALUE")},
-        {"A-stra\xC3\x9F"
-         "e",
-         AnswerCard("STRASSE")},
-        {"q-lower case shows nothing new", "TITLE"},
-        {"", "TITLE"},
-    };
-    for (const auto& c : cases) {
-        Form1State state = StateWithStudy({"TITLE", c.line});
-        RecordingPlatform platform;
-        StepForward(state, platform);
-        StepForward(state, platform);
-        EXPECT_EQ(state.TxtCurrentListIndex, 1) << c.line;
-        EXPECT_EQ(state.TxtFortune.text, c.text) << c.line;
-    }
+// The second line of a study, and the card a step onto it shows.
+struct CardCase {
+    const char* name;
+    const char* line;
+    std::string text;
+
+    friend void PrintTo(const CardCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class LineKindCardTest : public ::testing::TestWithParam<CardCase> {};
+
+TEST_P(LineKindCardTest, ShowsTheLineAsItsKindShould) {
+    Form1State state = StateWithStudy({"TITLE", GetParam().line});
+    RecordingPlatform platform;
+    StepForward(state, platform);
+    StepForward(state, platform);
+    EXPECT_EQ(state.TxtCurrentListIndex, 1);
+    EXPECT_EQ(state.TxtFortune.text, GetParam().text);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LineKindCardTest,
+    ::testing::Values(CardCase{"answer", "A-1+1 = 2", AnswerCard("1+1 = 2")},
+                      CardCase{"question_with_no_text", "Q-", QuestionCard("")},
+                      CardCase{"pairs_further_on_are_removed", "Q-what is an A-grade or P-value",
+                               QuestionCard("WHAT IS AN GRADE OR VALUE")},
+                      CardCase{"upper_case_of_any_letter",
+                               "A-stra\xC3\x9F"
+                               "e",
+                               AnswerCard("STRASSE")},
+                      CardCase{"lower_case_prefix_shows_nothing_new",
+                               "q-lower case shows nothing new", "TITLE"},
+                      CardCase{"blank_line_shows_nothing_new", "", "TITLE"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StepForwardTest, APictureReplacesTheText) {
     Form1State state = StateWithStudy({"T", "P-/pics/Q-one.jpg", "Q-next"});
@@ -161,32 +177,42 @@ TEST(StepForwardTest, TheEndWhileAPictureShowsWritesIntoTheHiddenTextArea) {
     EXPECT_TRUE(state.Image1.visible);
 }
 
-TEST(StepBackTest, ShowsTheLineBeforeOrBeeps) {
-    const struct {
-        long cursor;
-        long cursorAfter;
-        int beeps;
-        std::string text;  // starting from a shown "A-second"
-    } cases[] = {
-        {-1, -1, 1, AnswerCard("SECOND")},
-        {0, -1, 0, AnswerCard("SECOND")},  // nothing selected: nothing new
-        {1, 0, 0, AnswerCard("SECOND")},   // the title line: nothing new
-        {2, 1, 0, QuestionCard("FIRST")},
-        {3, 2, 0, AnswerCard("SECOND")},
-    };
-    for (const auto& c : cases) {
-        Form1State state = StateWithStudy({"T", "Q-first", "A-second", "A-third"});
-        RecordingPlatform platform;
-        state.TxtFortune.text = AnswerCard("SECOND");
-        state.TxtCurrentListIndex = c.cursor;
-        StepBack(state, platform);
-        EXPECT_EQ(state.TxtCurrentListIndex, c.cursorAfter) << c.cursor;
-        EXPECT_EQ(platform.beeps, c.beeps) << c.cursor;
-        EXPECT_EQ(state.TxtFortune.text, c.text) << c.cursor;
-    }
+// Where the cursor is before "<<", where it goes, and what then shows,
+// starting from a shown "A-second" in a study of T, Q-first, A-second, A-third.
+struct BackCase {
+    const char* name;
+    long cursor;
+    long cursorAfter;
+    int beeps;
+    std::string text;
+
+    friend void PrintTo(const BackCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class StepBackTest : public ::testing::TestWithParam<BackCase> {};
+
+TEST_P(StepBackTest, ShowsTheLineBeforeOrBeeps) {
+    const BackCase& c = GetParam();
+    Form1State state = StateWithStudy({"T", "Q-first", "A-second", "A-third"});
+    RecordingPlatform platform;
+    state.TxtFortune.text = AnswerCard("SECOND");
+    state.TxtCurrentListIndex = c.cursor;
+    StepBack(state, platform);
+    EXPECT_EQ(state.TxtCurrentListIndex, c.cursorAfter);
+    EXPECT_EQ(platform.beeps, c.beeps);
+    EXPECT_EQ(state.TxtFortune.text, c.text);
 }
 
-TEST(StepBackTest, FromTheTitleLineTheNextStepBackBeeps) {
+INSTANTIATE_TEST_SUITE_P(
+    Table, StepBackTest,
+    ::testing::Values(BackCase{"before_the_first_line_beeps", -1, -1, 1, AnswerCard("SECOND")},
+                      BackCase{"from_the_title_selects_nothing", 0, -1, 0, AnswerCard("SECOND")},
+                      BackCase{"onto_the_title_shows_nothing_new", 1, 0, 0, AnswerCard("SECOND")},
+                      BackCase{"onto_a_question", 2, 1, 0, QuestionCard("FIRST")},
+                      BackCase{"onto_an_answer", 3, 2, 0, AnswerCard("SECOND")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StepBackSequenceTest, FromTheTitleLineTheNextStepBackBeeps) {
     Form1State state = StateWithStudy({"T", "Q-first"});
     RecordingPlatform platform;
     StepForward(state, platform);

@@ -12,40 +12,51 @@ namespace fs = std::filesystem;
 
 namespace {
 
-TEST(MatchesPatternTest, StarAndQuestionMarkIgnoringCase) {
-    const struct {
-        const char* name;
-        const char* pattern;
-        bool matches;
-    } cases[] = {
-        {"math.qna", "*.qna", true},
-        {"MATH.QNA", "*.qna", true},
-        {"Math.Qna", "*.qna", true},
-        {".qna", "*.qna", true},
-        {"a.b.qna", "*.qna", true},
-        {"math.qna.txt", "*.qna", false},
-        {"math.qn", "*.qna", false},
-        {"mathqna", "*.qna", false},
-        {"math.txt", "*.qna", false},
-        {"abc", "a?c", true},
-        {"ac", "a?c", false},
-        {"a*c", "a*c", true},
-        {"anything", "*", true},
-        {"", "*", true},
-        {"", "?", false},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(MatchesPattern(c.name, c.pattern), c.matches) << c.name << " ~ " << c.pattern;
-    }
+struct PatternCase {
+    const char* row;
+    const char* name;
+    const char* pattern;
+    bool matches;
+
+    friend void PrintTo(const PatternCase& c, std::ostream* out) { *out << c.row; }
+};
+
+class MatchesPatternTest : public ::testing::TestWithParam<PatternCase> {};
+
+TEST_P(MatchesPatternTest, StarAndQuestionMarkIgnoringCase) {
+    EXPECT_EQ(MatchesPattern(GetParam().name, GetParam().pattern), GetParam().matches);
 }
 
-TEST(LibraryFolderTest, FindsTheFolderInAnyCase) {
-    for (const char* spelling : {"qna", "QNA", "Qna", "qNa"}) {
-        TempFolder program;
-        fs::create_directory(program / spelling);
-        EXPECT_EQ(LibraryFolder(program.path()), program / spelling) << spelling;
-    }
+INSTANTIATE_TEST_SUITE_P(
+    Table, MatchesPatternTest,
+    ::testing::Values(PatternCase{"study", "math.qna", "*.qna", true},
+                      PatternCase{"upper_case_extension", "MATH.QNA", "*.qna", true},
+                      PatternCase{"mixed_case_extension", "Math.Qna", "*.qna", true},
+                      PatternCase{"extension_alone", ".qna", "*.qna", true},
+                      PatternCase{"dots_in_the_name", "a.b.qna", "*.qna", true},
+                      PatternCase{"more_after_the_extension", "math.qna.txt", "*.qna", false},
+                      PatternCase{"extension_cut_short", "math.qn", "*.qna", false},
+                      PatternCase{"no_dot", "mathqna", "*.qna", false},
+                      PatternCase{"other_extension", "math.txt", "*.qna", false},
+                      PatternCase{"question_mark_is_one_character", "abc", "a?c", true},
+                      PatternCase{"question_mark_is_not_none", "ac", "a?c", false},
+                      PatternCase{"star_matches_a_star", "a*c", "a*c", true},
+                      PatternCase{"star_alone_matches_anything", "anything", "*", true},
+                      PatternCase{"star_matches_nothing", "", "*", true},
+                      PatternCase{"question_mark_needs_a_character", "", "?", false}),
+    [](const auto& info) { return std::string(info.param.row); });
+
+class LibraryFolderSpellingTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(LibraryFolderSpellingTest, FindsTheFolderInAnyCase) {
+    TempFolder program;
+    fs::create_directory(program / GetParam());
+    EXPECT_EQ(LibraryFolder(program.path()), program / GetParam());
 }
+
+INSTANTIATE_TEST_SUITE_P(Spellings, LibraryFolderSpellingTest,
+                         ::testing::Values("qna", "QNA", "Qna", "qNa"),
+                         [](const auto& info) { return std::string(info.param); });
 
 TEST(LibraryFolderTest, IsQnaWhenThereIsNone) {
     TempFolder program;

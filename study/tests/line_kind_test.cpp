@@ -8,25 +8,32 @@
 
 namespace {
 
-TEST(ClassifyLineTest, FirstTwoCharactersDecideExactly) {
-    const struct {
-        const char* line;
-        LineKind kind;
-    } cases[] = {
-        {"Q-How much is 1 + 1", LineKind::Question},
-        {"Q-", LineKind::Question},
-        {"A-1+1 = 2", LineKind::Answer},
-        {"P-/home/me/pic1.jpg", LineKind::Picture},
-        {"MATHEMATICS:", LineKind::Other},
-        {"", LineKind::Other},
-        {"Q", LineKind::Other},
-        {"q-lower case", LineKind::Other},
-        {" Q-leading blank", LineKind::Other},
-        {"Q:colon", LineKind::Other},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(ClassifyLine(c.line), c.kind) << c.line;
-    }
+struct KindCase {
+    const char* name;
+    const char* line;
+    LineKind kind;
+
+    friend void PrintTo(const KindCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class ClassifyLineTest : public ::testing::TestWithParam<KindCase> {};
+
+TEST_P(ClassifyLineTest, FirstTwoCharactersDecideExactly) {
+    EXPECT_EQ(ClassifyLine(GetParam().line), GetParam().kind);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ClassifyLineTest,
+    ::testing::Values(KindCase{"question", "Q-How much is 1 + 1", LineKind::Question},
+                      KindCase{"question_with_no_text", "Q-", LineKind::Question},
+                      KindCase{"answer", "A-1+1 = 2", LineKind::Answer},
+                      KindCase{"picture", "P-/home/me/pic1.jpg", LineKind::Picture},
+                      KindCase{"title", "MATHEMATICS:", LineKind::Other},
+                      KindCase{"blank_line", "", LineKind::Other},
+                      KindCase{"one_letter", "Q", LineKind::Other},
+                      KindCase{"lower_case_prefix", "q-lower case", LineKind::Other},
+                      KindCase{"leading_blank", " Q-leading blank", LineKind::Other},
+                      KindCase{"colon_for_hyphen", "Q:colon", LineKind::Other}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "study/encoding.h"
+#include "testing/plain_study_reader.h"
 #include "testing/study_lines.h"
 #include "testing/temp_folder.h"
 
@@ -28,6 +29,12 @@ class StudyTextTest : public ::testing::TestWithParam<ReadCase> {};
 TEST_P(StudyTextTest, DecodesAndSplitsLines) {
     const ReadCase& c = GetParam();
     EXPECT_EQ(Lines(DecodeStudyLines(c.bytes)), c.lines);
+}
+
+// The plain reader that the fuzzer holds the fast one to must itself be right.
+TEST_P(StudyTextTest, ThePlainReaderReadsTheSame) {
+    const ReadCase& c = GetParam();
+    EXPECT_EQ(ReadStudyLinesPlainly(c.bytes), c.lines);
 }
 
 using namespace std::string_literals;

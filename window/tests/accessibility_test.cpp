@@ -59,6 +59,8 @@ Q_IMPORT_PLUGIN(RecordingBridgePlugin)
 
 namespace {
 
+using namespace form1_layout;
+
 QAccessibleInterface* Accessible(const QWidget* widget) {
     return QAccessible::queryAccessibleInterface(const_cast<QWidget*>(widget));
 }
@@ -102,7 +104,7 @@ protected:
     void TearDown() override { recording = nullptr; }
 
     // The events told about the control called `name`, in order.
-    std::vector<QAccessible::Event> ToldAbout(const char* name) const {
+    std::vector<QAccessible::Event> ToldAbout(const form1_layout::Control& name) const {
         const QWidget* control = Find(name);
         std::vector<QAccessible::Event> events;
         for (const Told& t : told) {
@@ -113,7 +115,7 @@ protected:
         return events;
     }
 
-    bool NameToldAbout(const char* name) const {
+    bool NameToldAbout(const form1_layout::Control& name) const {
         const auto events = ToldAbout(name);
         return std::find(events.begin(), events.end(), QAccessible::NameChanged) != events.end();
     }
@@ -121,7 +123,7 @@ protected:
     // The names of the lights a screen reader finds shown.
     QStringList ShownLights() const {
         QStringList shown;
-        for (const char* light : {"ImageOn", "ImageOff"}) {
+        for (const form1_layout::Control& light : {kRunningLight, kStoppedLight}) {
             if (!Accessible(Find(light))->state().invisible) {
                 shown << SpokenName(Find(light));
             }
@@ -134,7 +136,7 @@ protected:
 
 struct NameCase {
     const char* row;
-    const char* control;
+    form1_layout::Control control;
     const char* name;
     const char* description;
 
@@ -152,17 +154,17 @@ TEST_P(ControlNameTest, IsReadAsDesigned) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ControlNameTest,
-    ::testing::Values(NameCase{"text_area_is_the_current_card", "TxtFortune", "Current card", ""},
-                      NameCase{"library_list_says_how_a_study_loads", "File1", "Studies",
+    ::testing::Values(NameCase{"text_area_is_the_current_card", kTextArea, "Current card", ""},
+                      NameCase{"library_list_says_how_a_study_loads", kLibraryList, "Studies",
                                "A double click on a study loads it"},
                       // Without its label the list is read as its entry, "8".
-                      NameCase{"speed_list_says_what_its_entries_count", "Combo1",
+                      NameCase{"speed_list_says_what_its_entries_count", kSpeedList,
                                "Auto-play interval", "Seconds between automatic steps"},
-                      NameCase{"back_button_is_read_in_words_not_symbols", "Command7", "Step back",
+                      NameCase{"back_button_is_read_in_words_not_symbols", kStepBack, "Step back",
                                ""},
-                      NameCase{"picture_area_before_any_picture_says_none_is_there", "Image1",
+                      NameCase{"picture_area_before_any_picture_says_none_is_there", kPicture,
                                "Picture not available", "A click shows the next line"},
-                      NameCase{"lights_before_auto_play_say_it_is_stopped", "ImageOff",
+                      NameCase{"lights_before_auto_play_say_it_is_stopped", kStoppedLight,
                                "Auto-play: stopped", ""}),
     [](const auto& info) { return std::string(info.param.row); });
 
@@ -183,7 +185,7 @@ TEST_F(AccessibilityTest, EveryControlHasANameThatCanBeSaidInWords) {
             << "\"";
     }
     EXPECT_EQ(controls, 17);  // the sixteen of the design and the list's label
-    const auto* speed = Find<QComboBox>("Combo1");
+    const auto* speed = Find<QComboBox>(kSpeedList);
     EXPECT_NE(SpokenName(speed), speed->currentText());
     EXPECT_FALSE(Find("Combo1Name")->isVisible());  // it names the list, it does not show
 }
@@ -192,52 +194,53 @@ TEST_F(AccessibilityTest, TheLightsAreOneStatusThatFollowsStartAndStop) {
     Open("T\r\nQ-q\r\nA-a\r\n");
     EXPECT_EQ(ShownLights(), QStringList());  // no light shows before the first Start
 
-    Click("Command2");
+    Click(kStart);
     EXPECT_EQ(ShownLights(), QStringList({"Auto-play: running"}));
-    EXPECT_EQ(SpokenName(Find("ImageOff")), "Auto-play: running");  // the hidden one says the same
-    EXPECT_TRUE(NameToldAbout("ImageOn"));
+    EXPECT_EQ(SpokenName(Find(kStoppedLight)),
+              "Auto-play: running");  // the hidden one says the same
+    EXPECT_TRUE(NameToldAbout(kRunningLight));
 
     told.clear();
-    Click("Command3");
+    Click(kStopPause);
     EXPECT_EQ(ShownLights(), QStringList({"Auto-play: stopped"}));
-    EXPECT_EQ(SpokenName(Find("ImageOn")), "Auto-play: stopped");
-    EXPECT_TRUE(NameToldAbout("ImageOff"));
-    EXPECT_EQ(ToldAbout("ImageOff").back(), QAccessible::ObjectShow);  // named before it shows
+    EXPECT_EQ(SpokenName(Find(kRunningLight)), "Auto-play: stopped");
+    EXPECT_TRUE(NameToldAbout(kStoppedLight));
+    EXPECT_EQ(ToldAbout(kStoppedLight).back(), QAccessible::ObjectShow);  // named before it shows
 
     told.clear();
-    Click("Command3");  // stopping again changes nothing, and tells nothing
-    EXPECT_TRUE(ToldAbout("ImageOn").empty());
-    EXPECT_TRUE(ToldAbout("ImageOff").empty());
+    Click(kStopPause);  // stopping again changes nothing, and tells nothing
+    EXPECT_TRUE(ToldAbout(kRunningLight).empty());
+    EXPECT_TRUE(ToldAbout(kStoppedLight).empty());
 
-    Click("Command2");
+    Click(kStart);
     EXPECT_EQ(ShownLights(), QStringList({"Auto-play: running"}));
 }
 
 TEST_F(AccessibilityTest, TheBlinkTellsNothing) {
     Open("T\r\nQ-q\r\nA-a\r\n");
-    Click("Command2");  // at "8", the next step is eight ticks away
-    const Reading green = Read(Find("ImageOn"));
-    const Reading red = Read(Find("ImageOff"));
+    Click(kStart);  // at "8", the next step is eight ticks away
+    const Reading green = Read(Find(kRunningLight));
+    const Reading red = Read(Find(kStoppedLight));
     told.clear();
 
     for (int tick = 0; tick < 4; ++tick) {
-        const int left = Find("ImageOn")->x();
+        const int left = Find(kRunningLight)->x();
         Tick();
-        ASSERT_NE(Find("ImageOn")->x(), left);  // it did blink
+        ASSERT_NE(Find(kRunningLight)->x(), left);  // it did blink
         EXPECT_EQ(ShownLights(), QStringList({"Auto-play: running"})) << tick;
-        EXPECT_TRUE(Read(Find("ImageOn")) == green) << tick;
-        EXPECT_TRUE(Read(Find("ImageOff")) == red) << tick;
+        EXPECT_TRUE(Read(Find(kRunningLight)) == green) << tick;
+        EXPECT_TRUE(Read(Find(kStoppedLight)) == red) << tick;
     }
-    EXPECT_TRUE(ToldAbout("ImageOn").empty());
-    EXPECT_TRUE(ToldAbout("ImageOff").empty());
+    EXPECT_TRUE(ToldAbout(kRunningLight).empty());
+    EXPECT_TRUE(ToldAbout(kStoppedLight).empty());
     // Nor is any name or description told again: the window is drawn at every tick.
     for (const Told& t : told) {
         EXPECT_NE(t.event, QAccessible::NameChanged) << t.about->objectName().toStdString();
         EXPECT_NE(t.event, QAccessible::DescriptionChanged) << t.about->objectName().toStdString();
     }
 
-    Click("Command3");  // a real change is told, so the silence above means something
-    EXPECT_TRUE(NameToldAbout("ImageOn"));
+    Click(kStopPause);  // a real change is told, so the silence above means something
+    EXPECT_TRUE(NameToldAbout(kRunningLight));
 }
 
 void SavePicture(const std::filesystem::path& path) {
@@ -272,14 +275,14 @@ TEST_P(PictureNameTest, FollowsThePictureShown) {
         study += "P-" + path.string() + "\r\n";
     }
     Open(study);
-    Click("Command1");  // the title line
+    Click(kStep);  // the title line
     for (std::size_t step = 0; step < c.pictures.size(); ++step) {
         told.clear();
-        Click("Command1");
+        Click(kStep);
     }
-    ASSERT_FALSE(Accessible(Find("Image1"))->state().invisible);
-    EXPECT_EQ(SpokenName(Find("Image1")), c.name);
-    EXPECT_EQ(NameToldAbout("Image1"), c.toldAtTheLast);
+    ASSERT_FALSE(Accessible(Find(kPicture))->state().invisible);
+    EXPECT_EQ(SpokenName(Find(kPicture)), c.name);
+    EXPECT_EQ(NameToldAbout(kPicture), c.toldAtTheLast);
 }
 
 INSTANTIATE_TEST_SUITE_P(

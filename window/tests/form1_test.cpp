@@ -13,9 +13,12 @@
 #include <QScrollBar>
 #include <QTextEdit>
 
+#include "window/help_texts.h"
 #include "window/tests/window_fixture.h"
 
 namespace {
+
+using namespace form1_layout;
 
 bool IsInside(const QWidget* widget, const QWidget* ancestor) {
     for (; widget; widget = widget->parentWidget()) {
@@ -34,64 +37,97 @@ QString ShownText(const QWidget* area) {
     return static_cast<const QTextEdit*>(area)->toPlainText();
 }
 
-TEST_F(WindowTest, ControlsSitWhereDesignedWithTheirCaptionsAndFonts) {
-    Open("T\r\n");
-    const struct {
-        const char* name;
-        QRect place;  // logical pixels, 15 twips each
-        QString caption;
-        double points;
-        bool bold;
-        bool visible;
-    } controls[] = {
-        {"Command7", {128, 368, 81, 25}, "<<", 8.25, true, true},
-        {"File1", {304, 312, 209, 45}, "", 8.25, false, true},
-        {"Command3", {40, 368, 81, 25}, "Stop/Pause", 8.25, false, true},
-        {"Command2", {40, 336, 81, 25}, "Start", 8.25, false, true},
-        {"Combo1", {136, 336, 73, 21}, "", 8.25, false, true},
-        {"Command1", {40, 304, 169, 25}, "Step", 8.25, false, true},
-        {"Frame2",
-         {288, 288, 233, 113},
-         "Studies (Double Click To Load a New Study)",
-         8.25,
-         false,
-         true},
-        {"Command4", {16, 80, 209, 25}, "Refresh", 8.25, false, true},
-        {"Frame1", {32, 288, 193, 113}, "Speed  And Control:", 8.25, false, true},
-        {"TxtFortune", {8, 24, 529, 257}, "", 14.25, false, true},
-        {"Image1", {80, 24, 385, 257}, "", 8.25, false, true},
-        {"Label1", {48, 416, 465, 33}, "", 8.25, true, true},
-        {"ImageOn", {16, 344, 10, 10}, "", 8.25, false, false},
-        {"ImageOff", {16, 344, 10, 10}, "", 8.25, false, false},
-        {"Label2", {16, 0, 465, 25}, "T", 12, true, true},
-        {"Label3",
-         {96, 64, 369, 193},
-         "The Image Requested in this study is not available. Please check the study file for the "
-         "location of the picture file. You may now continue with the study",
-         18,
-         true,
-         true},
-    };
-    for (const auto& c : controls) {
-        const QWidget* widget = Find(c.name);
-        ASSERT_NE(widget, nullptr);
-        EXPECT_EQ(widget->geometry(), c.place) << c.name;
-        EXPECT_DOUBLE_EQ(widget->font().pointSizeF(), c.points) << c.name;
-        EXPECT_EQ(widget->font().bold(), c.bold) << c.name;
-        EXPECT_EQ(widget->isVisible(), c.visible) << c.name;
-        QString caption;
-        if (const auto* button = qobject_cast<const QPushButton*>(widget)) {
-            caption = button->text();
-        } else if (const auto* frame = qobject_cast<const QGroupBox*>(widget)) {
-            caption = frame->title();
-        } else if (const auto* label = qobject_cast<const QLabel*>(widget);
-                   label && c.name != std::string("Label1")) {
-            caption = label->text();
-        }
-        EXPECT_EQ(caption, c.caption) << c.name;
+// Where each control sits, in logical pixels of 15 twips, and how it reads.
+struct PlaceCase {
+    const char* row;
+    form1_layout::Control control;
+    QRect place;
+    QString caption;  // the words a user reads on it
+    double points;
+    bool bold;
+    bool visible;
+
+    friend void PrintTo(const PlaceCase& c, std::ostream* out) { *out << c.row; }
+};
+
+QString CaptionOf(const QWidget* widget) {
+    if (const auto* button = qobject_cast<const QPushButton*>(widget)) {
+        return button->text();
     }
-    EXPECT_EQ(Find("Command4")->parentWidget(), Find("Frame2"));
-    EXPECT_EQ(Find<QTextEdit>("TxtFortune")->font().family(), QStringLiteral("Arial"));
+    if (const auto* frame = qobject_cast<const QGroupBox*>(widget)) {
+        return frame->title();
+    }
+    if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+        return label->text();
+    }
+    return {};
+}
+
+class ControlPlaceTest : public WindowTest, public ::testing::WithParamInterface<PlaceCase> {};
+
+TEST_P(ControlPlaceTest, SitsWhereDesignedWithItsCaptionAndFont) {
+    const PlaceCase& c = GetParam();
+    Open("T\r\n");
+    const QWidget* widget = Find(c.control);
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(widget->geometry(), c.place);
+    EXPECT_DOUBLE_EQ(widget->font().pointSizeF(), c.points);
+    EXPECT_EQ(widget->font().bold(), c.bold);
+    EXPECT_EQ(widget->isVisible(), c.visible);
+    EXPECT_EQ(CaptionOf(widget), c.caption);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Legend, ControlPlaceTest,
+    ::testing::Values(
+        PlaceCase{"step_back", kStepBack, {128, 368, 81, 25}, "<<", 8.25, true, true},
+        PlaceCase{"library_list", kLibraryList, {304, 312, 209, 45}, "", 8.25, false, true},
+        PlaceCase{"stop_pause", kStopPause, {40, 368, 81, 25}, "Stop/Pause", 8.25, false, true},
+        PlaceCase{"start", kStart, {40, 336, 81, 25}, "Start", 8.25, false, true},
+        PlaceCase{"speed_list", kSpeedList, {136, 336, 73, 21}, "", 8.25, false, true},
+        PlaceCase{"step", kStep, {40, 304, 169, 25}, "Step", 8.25, false, true},
+        PlaceCase{"studies_frame",
+                  kStudiesFrame,
+                  {288, 288, 233, 113},
+                  "Studies (Double Click To Load a New Study)",
+                  8.25,
+                  false,
+                  true},
+        PlaceCase{
+            "refresh_in_its_frame", kRefresh, {16, 80, 209, 25}, "Refresh", 8.25, false, true},
+        PlaceCase{"speed_frame",
+                  kSpeedFrame,
+                  {32, 288, 193, 113},
+                  "Speed  And Control:",
+                  8.25,
+                  false,
+                  true},
+        PlaceCase{"text_area", kTextArea, {8, 24, 529, 257}, "", 14.25, false, true},
+        PlaceCase{"picture", kPicture, {80, 24, 385, 257}, "", 8.25, false, true},
+        PlaceCase{"credit_notice",
+                  kCreditNotice,
+                  {48, 416, 465, 33},
+                  QString::fromStdString(CreditNotice()),
+                  8.25,
+                  true,
+                  true},
+        PlaceCase{"running_light", kRunningLight, {16, 344, 10, 10}, "", 8.25, false, false},
+        PlaceCase{"stopped_light", kStoppedLight, {16, 344, 10, 10}, "", 8.25, false, false},
+        PlaceCase{"title_shows_the_first_line", kTitle, {16, 0, 465, 25}, "T", 12, true, true},
+        PlaceCase{"no_picture_notice",
+                  kNoPictureNotice,
+                  {96, 64, 369, 193},
+                  "The Image Requested in this study is not available. Please check the study "
+                  "file for the location of the picture file. You may now continue with the study",
+                  18,
+                  true,
+                  true}),
+    [](const auto& info) { return std::string(info.param.row); });
+
+TEST_F(WindowTest, RefreshSitsInItsFrameAndTheTextAreaIsInArial) {
+    Open("T\r\n");
+    EXPECT_EQ(Find(kRefresh)->parentWidget(), Find(kStudiesFrame));
+    EXPECT_EQ(Find<QTextEdit>(kTextArea)->font().family(), QStringLiteral("Arial"));
 }
 
 TEST_F(WindowTest, TheWindowIsFixedCentredAndCaptioned) {
@@ -119,15 +155,15 @@ TEST_F(WindowTest, TheWindowIsFixedCentredAndCaptioned) {
 
 TEST_F(WindowTest, AtStartTheStudyIsShownAndNoLightIsLit) {
     Open("MATHEMATICS:\r\nQ-1 + 1\r\n");
-    EXPECT_EQ(Find<QLabel>("Label2")->text(), "MATHEMATICS:");
-    EXPECT_EQ(ShownText(Find("TxtFortune")), "MATHEMATICS:");
-    EXPECT_EQ(Find<QComboBox>("Combo1")->currentText(), "8");
-    const QListWidget* library = Find<QListWidget>("File1");
+    EXPECT_EQ(Find<QLabel>(kTitle)->text(), "MATHEMATICS:");
+    EXPECT_EQ(ShownText(Find(kTextArea)), "MATHEMATICS:");
+    EXPECT_EQ(Find<QComboBox>(kSpeedList)->currentText(), "8");
+    const QListWidget* library = Find<QListWidget>(kLibraryList);
     ASSERT_EQ(library->count(), 2);
     EXPECT_EQ(library->item(0)->text(), "history.qna");
     EXPECT_EQ(library->item(1)->text(), "math.qna");
     EXPECT_FALSE(Timer()->isActive());
-    EXPECT_EQ(QApplication::focusWidget(), Find("Command1"));
+    EXPECT_EQ(QApplication::focusWidget(), Find(kStep));
 }
 
 TEST_F(WindowTest, WhatLiesOnTopWhereControlsOverlap) {
@@ -135,13 +171,13 @@ TEST_F(WindowTest, WhatLiesOnTopWhereControlsOverlap) {
     const QWidget* client = form->centralWidget();
     const auto topAt = [&](QPoint point) { return client->childAt(point); };
 
-    EXPECT_TRUE(IsInside(topAt({270, 150}), Find("TxtFortune")));  // over Image1 and Label3
-    EXPECT_TRUE(IsInside(topAt({310, 340}), Find("File1")));       // inside Frame2
-    EXPECT_TRUE(IsInside(topAt({100, 320}), Find("Command1")));    // inside Frame1
+    EXPECT_TRUE(IsInside(topAt({270, 150}), Find(kTextArea)));     // over Image1 and Label3
+    EXPECT_TRUE(IsInside(topAt({310, 340}), Find(kLibraryList)));  // inside Frame2
+    EXPECT_TRUE(IsInside(topAt({100, 320}), Find(kStep)));         // inside Frame1
 
     // The green light blinks by sliding under the frame and the Start button.
-    Click("Command2");
-    QWidget* light = Find("ImageOn");
+    Click(kStart);
+    QWidget* light = Find(kRunningLight);
     light->move(53, light->y());
     EXPECT_FALSE(IsInside(topAt({57, 348}), light));
     light->move(16, light->y());
@@ -150,17 +186,17 @@ TEST_F(WindowTest, WhatLiesOnTopWhereControlsOverlap) {
 
 TEST_F(WindowTest, StepByClickAndByEnter) {
     Open("SCIENCE:\r\nQ-what is water\r\nA-h2o\r\nQ-and ice\r\n");
-    Click("Command1");  // the title line: nothing new
-    EXPECT_EQ(ShownText(Find("TxtFortune")), "SCIENCE:");
-    QTest::keyClick(Find("Command1"), Qt::Key_Return);
-    EXPECT_EQ(ShownText(Find("TxtFortune")), Plain("QUESTION:\r\n-----------\r\nWHAT IS WATER"));
-    QTest::keyClick(Find("Command1"), Qt::Key_Enter, Qt::KeypadModifier);
-    EXPECT_EQ(ShownText(Find("TxtFortune")), Plain("ANSWER:\r\n-----------\r\nH2O"));
-    QTest::keyClick(Find("Command1"), Qt::Key_Space);
+    Click(kStep);  // the title line: nothing new
+    EXPECT_EQ(ShownText(Find(kTextArea)), "SCIENCE:");
+    QTest::keyClick(Find(kStep), Qt::Key_Return);
+    EXPECT_EQ(ShownText(Find(kTextArea)), Plain("QUESTION:\r\n-----------\r\nWHAT IS WATER"));
+    QTest::keyClick(Find(kStep), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(ShownText(Find(kTextArea)), Plain("ANSWER:\r\n-----------\r\nH2O"));
+    QTest::keyClick(Find(kStep), Qt::Key_Space);
     EXPECT_EQ(form->State().TxtCurrentListIndex, 3);
 
-    Click("Command7");
-    EXPECT_EQ(ShownText(Find("TxtFortune")), Plain("ANSWER:\r\n-----------\r\nH2O"));
+    Click(kStepBack);
+    EXPECT_EQ(ShownText(Find(kTextArea)), Plain("ANSWER:\r\n-----------\r\nH2O"));
     EXPECT_EQ(form->State().TxtCurrentListIndex, 2);
 }
 
@@ -168,9 +204,9 @@ TEST_F(WindowTest, TheTextAreaIsCentredScrollableAndReadOnly) {
     Open(
         "T\r\nQ-a question long enough to need more than one line in the text area, and more "
         "than that, so that it wraps\r\n");
-    auto* area = Find<QTextEdit>("TxtFortune");
-    Click("Command1");
-    Click("Command1");
+    auto* area = Find<QTextEdit>(kTextArea);
+    Click(kStep);
+    Click(kStep);
     EXPECT_EQ(area->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_TRUE(area->verticalScrollBar()->isVisible());
     EXPECT_EQ(area->document()->defaultTextOption().alignment() & Qt::AlignHorizontal_Mask,
@@ -186,10 +222,10 @@ TEST_F(WindowTest, TheTextAreaIsCentredScrollableAndReadOnly) {
 
 TEST_F(WindowTest, ATenMegabyteLineIsShownCutShortWithoutFreezingTheWindow) {
     Open("T\r\nQ-" + std::string(10 << 20, 'x') + "\r\n");
-    Click("Command1");
-    Click("Command1");
+    Click(kStep);
+    Click(kStep);
     form->centralWidget()->grab();  // lays the text out
-    const QString shown = ShownText(Find("TxtFortune"));
+    const QString shown = ShownText(Find(kTextArea));
     EXPECT_TRUE(shown.startsWith("QUESTION:\n-----------\nXXX"));
     EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
     EXPECT_EQ(shown.size(), 10001);
@@ -199,29 +235,29 @@ TEST_F(WindowTest, ATenMegabyteLineIsShownCutShortWithoutFreezingTheWindow) {
 TEST_F(WindowTest, ATenMegabyteTitleIsShownCutShort) {
     Open("T" + std::string(10 << 20, 'x') + "\r\nQ-q\r\n");
     form->centralWidget()->grab();
-    EXPECT_EQ(Find<QLabel>("Label2")->text().size(), 201);
-    EXPECT_EQ(ShownText(Find("TxtFortune")).size(), 10001);
-    Click("Command1");
-    Click("Command1");
-    EXPECT_EQ(ShownText(Find("TxtFortune")), Plain("QUESTION:\r\n-----------\r\nQ"));
+    EXPECT_EQ(Find<QLabel>(kTitle)->text().size(), 201);
+    EXPECT_EQ(ShownText(Find(kTextArea)).size(), 10001);
+    Click(kStep);
+    Click(kStep);
+    EXPECT_EQ(ShownText(Find(kTextArea)), Plain("QUESTION:\r\n-----------\r\nQ"));
 }
 
 TEST_F(WindowTest, TheTextAreaShowsItsColours) {
     Open("T\r\nQ-q\r\nA-a\r\n");
-    auto* area = Find<QTextEdit>("TxtFortune");
+    auto* area = Find<QTextEdit>(kTextArea);
     const auto backAt = [&] { return area->viewport()->grab().toImage().pixelColor(5, 200); };
     EXPECT_EQ(backAt(), QColor(0, 255, 255));
-    Click("Command1");
-    Click("Command1");
+    Click(kStep);
+    Click(kStep);
     EXPECT_EQ(backAt(), QColor(192, 255, 255));
     EXPECT_EQ(area->palette().color(QPalette::Text), QColor(0, 0, 192));
-    Click("Command1");
+    Click(kStep);
     EXPECT_EQ(backAt(), QColor(0, 255, 255));
 }
 
 TEST_F(WindowTest, TheSpeedListTakesOnlyItsEntriesAndRunsNothing) {
     Open("T\r\nQ-q\r\n");
-    auto* speed = Find<QComboBox>("Combo1");
+    auto* speed = Find<QComboBox>(kSpeedList);
     EXPECT_FALSE(speed->isEditable());
     ASSERT_EQ(speed->count(), 14);
     EXPECT_EQ(speed->itemText(0), "60");
@@ -239,37 +275,37 @@ TEST_F(WindowTest, TheSpeedListTakesOnlyItsEntriesAndRunsNothing) {
 
 TEST_F(WindowTest, StartAndStopRunTheTimerAndTheLights) {
     Open("T\r\nQ-q\r\nA-a\r\n");
-    auto* speed = Find<QComboBox>("Combo1");
+    auto* speed = Find<QComboBox>(kSpeedList);
     speed->setCurrentIndex(speed->findText("1"));
-    Click("Command2");
+    Click(kStart);
     EXPECT_TRUE(Timer()->isActive());
     EXPECT_EQ(Timer()->interval(), 1000);
     EXPECT_EQ(Timer()->timerType(), Qt::PreciseTimer);
-    EXPECT_TRUE(Find("ImageOn")->isVisible());
-    EXPECT_FALSE(Find("ImageOff")->isVisible());
+    EXPECT_TRUE(Find(kRunningLight)->isVisible());
+    EXPECT_FALSE(Find(kStoppedLight)->isVisible());
     EXPECT_TRUE(
-        ShownText(Find("TxtFortune")).endsWith("READY.......THE STUDY WILL BEGIN IN 1 SECONDS"));
+        ShownText(Find(kTextArea)).endsWith("READY.......THE STUDY WILL BEGIN IN 1 SECONDS"));
 
     const int timerId = Timer()->timerId();
     Tick();
-    EXPECT_EQ(ShownText(Find("TxtFortune")), Plain("QUESTION:\r\n-----------\r\nQ"));
-    EXPECT_EQ(Find("ImageOn")->x(), 53);
+    EXPECT_EQ(ShownText(Find(kTextArea)), Plain("QUESTION:\r\n-----------\r\nQ"));
+    EXPECT_EQ(Find(kRunningLight)->x(), 53);
     Tick();
-    EXPECT_EQ(Find("ImageOn")->x(), 16);
-    Click("Command2");  // Start while running keeps the timer's second going
+    EXPECT_EQ(Find(kRunningLight)->x(), 16);
+    Click(kStart);  // Start while running keeps the timer's second going
     EXPECT_EQ(Timer()->timerId(), timerId);
 
-    Click("Command3");
+    Click(kStopPause);
     EXPECT_FALSE(Timer()->isActive());
-    EXPECT_FALSE(Find("ImageOn")->isVisible());
-    EXPECT_TRUE(Find("ImageOff")->isVisible());
+    EXPECT_FALSE(Find(kRunningLight)->isVisible());
+    EXPECT_TRUE(Find(kStoppedLight)->isVisible());
 }
 
 TEST_F(WindowTest, ADoubleClickLoadsAStudyAndKeepsTheInterval) {
     Open("T\r\nQ-q\r\n");
-    auto* speed = Find<QComboBox>("Combo1");
+    auto* speed = Find<QComboBox>(kSpeedList);
     speed->setCurrentIndex(speed->findText("30"));
-    auto* library = Find<QListWidget>("File1");
+    auto* library = Find<QListWidget>(kLibraryList);
 
     const QRect history = library->visualItemRect(library->item(0));
     QTest::mouseClick(library->viewport(), Qt::LeftButton, {}, history.center());
@@ -279,8 +315,8 @@ TEST_F(WindowTest, ADoubleClickLoadsAStudyAndKeepsTheInterval) {
     const QRect math = library->visualItemRect(library->item(1));
     QTest::mouseClick(library->viewport(), Qt::LeftButton, {}, math.center());
     QTest::mouseDClick(library->viewport(), Qt::LeftButton, {}, math.center());
-    EXPECT_EQ(Find<QLabel>("Label2")->text(), "MATHEMATICS:");
-    EXPECT_EQ(ShownText(Find("TxtFortune")), "MATHEMATICS:");
+    EXPECT_EQ(Find<QLabel>(kTitle)->text(), "MATHEMATICS:");
+    EXPECT_EQ(ShownText(Find(kTextArea)), "MATHEMATICS:");
     EXPECT_EQ(form->State().List1.Count(), 4);
     EXPECT_EQ(speed->currentText(), "30");
     EXPECT_EQ(ReadFile(program / "default.ini"), ReadFile(program / "QNA" / "math.qna"));
@@ -289,21 +325,21 @@ TEST_F(WindowTest, ADoubleClickLoadsAStudyAndKeepsTheInterval) {
 TEST_F(WindowTest, RefreshListsNewStudies) {
     Open("T\r\n");
     WriteFile(program / "QNA" / "added.qna", "ADDED:\r\n");
-    auto* library = Find<QListWidget>("File1");
+    auto* library = Find<QListWidget>(kLibraryList);
     EXPECT_EQ(library->count(), 2);
-    Click("Command4");
+    Click(kRefresh);
     ASSERT_EQ(library->count(), 3);
     EXPECT_EQ(library->item(0)->text(), "added.qna");
 }
 
 TEST_F(WindowTest, AnEmptyStudyDuringAutoPlayOpensOneBoxAtATime) {
     Open("T\r\nQ-q\r\n");
-    auto* speed = Find<QComboBox>("Combo1");
+    auto* speed = Find<QComboBox>(kSpeedList);
     speed->setCurrentIndex(speed->findText("1"));
-    Click("Command2");
-    auto* library = Find<QListWidget>("File1");
+    Click(kStart);
+    auto* library = Find<QListWidget>(kLibraryList);
     WriteFile(program / "QNA" / "empty.qna", "");
-    Click("Command4");
+    Click(kRefresh);
     ASSERT_EQ(library->item(0)->text(), "empty.qna");
     const QPoint empty = library->visualItemRect(library->item(0)).center();
     QTest::mouseClick(library->viewport(), Qt::LeftButton, {}, empty);
@@ -342,19 +378,19 @@ TEST_F(WindowTest, AnEmptyStudyDuringAutoPlayOpensOneBoxAtATime) {
 
 TEST_F(WindowTest, ClosingWhileAutoPlayRunsEndsWithoutAnotherStep) {
     Open("T\r\nQ-q\r\nA-a\r\n");
-    Click("Command2");
+    Click(kStart);
     const long cursor = form->State().TxtCurrentListIndex;
     form->close();
     EXPECT_FALSE(Timer()->isActive());
     EXPECT_FALSE(form->isVisible());
     Tick();
-    Click("Command1");
+    Click(kStep);
     EXPECT_EQ(form->State().TxtCurrentListIndex, cursor);
 }
 
 TEST_F(WindowTest, ExitEndsTheProgram) {
     Open("T\r\n");
-    Click("Command2");
+    Click(kStart);
     QAction* exit = form->findChild<QAction*>("Exit");
     ASSERT_NE(exit, nullptr);
     exit->trigger();

@@ -9,6 +9,8 @@
 
 namespace {
 
+using namespace form1_layout;
+
 std::vector<ShownBox> Choose(Form1& form, const char* item) {
     BoxCloser closer;
     QAction* action = form.findChild<QAction*>(QString::fromLatin1(item));
@@ -91,14 +93,14 @@ TEST_F(WindowTest, AboutShowsTheVersion) {
 TEST_F(WindowTest, AStudyWithoutLinesIsReportedWhenStepped) {
     Open("");
     BoxCloser closer;
-    Click("Command1");
-    Click("Command2");
+    Click(kStep);
+    Click(kStart);
     ASSERT_EQ(closer.boxes.size(), 2u);
     EXPECT_EQ(closer.boxes[0].title, "NO STUDY QUESTIONS:");
     EXPECT_EQ(closer.boxes[0].text,
               "There are no questions in the current study. Please load a study");
     EXPECT_FALSE(Timer()->isActive());
-    EXPECT_FALSE(Find("ImageOn")->isVisible());
+    EXPECT_FALSE(Find(kRunningLight)->isVisible());
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 
 namespace {
 
+using namespace form1_layout;
+
 // A key pressed on the window, and then, when a menu opened, one on the menu.
 struct KeyCase {
     const char* name;
@@ -28,7 +30,7 @@ TEST_P(KeyboardTest, TheMenusAreReachedFromTheKeyboard) {
     Open("T\r\nQ-q\r\n");
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    Click("Command2");  // a quit must stop auto-play as Exit does
+    Click(kStart);  // a quit must stop auto-play as Exit does
     ASSERT_TRUE(Timer()->isActive());
 
     BoxCloser closer;

@@ -9,6 +9,8 @@
 
 namespace {
 
+using namespace form1_layout;
+
 // Some desktop styles put an icon on every standard dialog button, a check
 // mark on OK.
 class ButtonIconStyle : public QProxyStyle {
@@ -43,7 +45,7 @@ TEST_F(MessageBoxStyleTest, ABoxHasItsTextAndAPlainOkButtonWhateverTheStyle) {
     for (const char* item : {"Basic", "About"}) {
         form->findChild<QAction*>(QString::fromLatin1(item))->trigger();
     }
-    Click("Command1");  // "NO STUDY QUESTIONS:"
+    Click(kStep);  // "NO STUDY QUESTIONS:"
     ASSERT_EQ(closer.boxes.size(), 3u);
     for (const ShownBox& box : closer.boxes) {
         EXPECT_EQ(box.buttons, QStringList{"OK"}) << box.title.toStdString();

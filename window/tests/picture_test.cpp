@@ -18,6 +18,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using namespace form1_layout;
+
 // A picture wider than high, left half red and right half blue, so a turn
 // or a stretch shows in its pixels.
 QImage TwoColourPicture(int width, int height) {
@@ -183,10 +185,10 @@ class PictureWindowTest : public WindowTest {
 protected:
     void OpenWithPicture(const std::string& picturePath) {
         Open("T\r\nP-" + picturePath + "\r\nQ-after the picture\r\n");
-        Click("Command1");
-        Click("Command1");
+        Click(kStep);
+        Click(kStep);
         ASSERT_EQ(form->State().TxtCurrentListIndex, 1);
-        ASSERT_FALSE(Find("TxtFortune")->isVisible());
+        ASSERT_FALSE(Find(kTextArea)->isVisible());
     }
 
     QColor ClientPixel(QPoint point) const {
@@ -196,7 +198,7 @@ protected:
 
 TEST_F(PictureWindowTest, APictureShowsStretchedInPlaceOfTheText) {
     OpenWithPicture(Save(TwoColourPicture(600, 400), program / "pic.png", "png"));
-    auto* picture = Find<QLabel>("Image1");
+    auto* picture = Find<QLabel>(kPicture);
     EXPECT_TRUE(picture->isVisible());
     EXPECT_EQ(picture->geometry(), QRect(80, 24, 387, 257));
     EXPECT_FALSE(picture->pixmap().isNull());
@@ -205,7 +207,7 @@ TEST_F(PictureWindowTest, APictureShowsStretchedInPlaceOfTheText) {
 
     ClickAt(form->centralWidget(), {270, 150});  // a click on the picture steps on
     EXPECT_EQ(form->State().TxtCurrentListIndex, 2);
-    EXPECT_TRUE(Find("TxtFortune")->isVisible());
+    EXPECT_TRUE(Find(kTextArea)->isVisible());
     EXPECT_FALSE(picture->isVisible());
 
     ClickAt(form->centralWidget(), {270, 150});  // now the text area takes the click
@@ -218,7 +220,7 @@ TEST_F(PictureWindowTest, PicturesNamedRelativeToTheLibraryTravelWithIt) {
     fs::create_directory(program / "QNA" / "pictures");
     Save(TwoColourPicture(600, 400), program / "QNA" / "pictures" / "pic.png", "png");
     OpenWithPicture("pictures/pic.png");
-    EXPECT_FALSE(Find<QLabel>("Image1")->pixmap().isNull());
+    EXPECT_FALSE(Find<QLabel>(kPicture)->pixmap().isNull());
     form.reset();
 
     TempFolder elsewhere;
@@ -229,22 +231,22 @@ TEST_F(PictureWindowTest, PicturesNamedRelativeToTheLibraryTravelWithIt) {
     form = std::make_unique<Form1>(elsewhere / "copy");
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    Click("Command1");
-    Click("Command1");
+    Click(kStep);
+    Click(kStep);
     fs::current_path(started);
-    EXPECT_FALSE(Find("TxtFortune")->isVisible());
-    EXPECT_FALSE(Find<QLabel>("Image1")->pixmap().isNull());
+    EXPECT_FALSE(Find(kTextArea)->isVisible());
+    EXPECT_FALSE(Find<QLabel>(kPicture)->pixmap().isNull());
 }
 
 TEST_F(PictureWindowTest, AMissingPictureLetsTheNoticeShow) {
     OpenWithPicture((program / "missing.jpg").string());
-    EXPECT_TRUE(Find("Image1")->isVisible());
-    EXPECT_TRUE(Find<QLabel>("Image1")->pixmap().isNull());
-    EXPECT_TRUE(Find("Label3")->isVisible());
+    EXPECT_TRUE(Find(kPicture)->isVisible());
+    EXPECT_TRUE(Find<QLabel>(kPicture)->pixmap().isNull());
+    EXPECT_TRUE(Find(kNoPictureNotice)->isVisible());
 
     // The notice's dark letters show through the empty picture area.
     const QImage client = form->centralWidget()->grab().toImage();
-    const QRect notice = Find("Label3")->geometry();
+    const QRect notice = Find(kNoPictureNotice)->geometry();
     int dark = 0;
     for (int y = notice.top(); y < notice.bottom(); y += 2) {
         for (int x = notice.left(); x < notice.right(); x += 2) {

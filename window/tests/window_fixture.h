@@ -17,6 +17,7 @@
 
 #include "testing/temp_folder.h"
 #include "window/form1.h"
+#include "window/form1_layout.h"
 
 // What a message box showed, read off the box itself.
 struct ShownBox {
@@ -84,6 +85,12 @@ protected:
         return widget;
     }
 
+    // A control of the legend, such as form1_layout::kStep.
+    template <typename Widget = QWidget>
+    Widget* Find(const form1_layout::Control& control) const {
+        return Find<Widget>(control.name);
+    }
+
     QTimer* Timer() const { return form->findChild<QTimer*>(); }
 
     // One tick of Timer1, delivered the way the timer itself delivers it.
@@ -92,7 +99,9 @@ protected:
         QCoreApplication::sendEvent(Timer(), &tick);
     }
 
-    void Click(const char* name) const { QTest::mouseClick(Find(name), Qt::LeftButton); }
+    void Click(const form1_layout::Control& control) const {
+        QTest::mouseClick(Find(control), Qt::LeftButton);
+    }
 
     TempFolder program;
     std::unique_ptr<Form1> form;
