@@ -29,9 +29,9 @@ BUILD_PACKAGES=(cmake make g++ libicu-dev)
 # What the window needs, to build and to look as designed.
 WINDOW_PACKAGES=(qt6-base-dev fonts-liberation2)
 # What the tests need besides: the validators of the desktop files, the man
-# page and the licence headers, the fuzzers' compiler, and a headless Wayland
-# compositor to start the program under.
-TEST_PACKAGES=(googletest libgtest-dev desktop-file-utils appstream man-db reuse clang
-    libclang-rt-14-dev weston qt6-wayland)
+# page and the licence headers, the formatter, the fuzzers' compiler, and a
+# headless Wayland compositor to start the program under.
+TEST_PACKAGES=(googletest libgtest-dev desktop-file-utils appstream man-db reuse clang-format
+    clang libclang-rt-14-dev weston qt6-wayland)
 # What building the Debian package needs besides.
 PACKAGE_PACKAGES=(dpkg-dev file)

@@ -20,6 +20,14 @@ phase() {
     printf '\n=== %s\n' "$*"
 }
 
+# The C++ files keep the committed style, so that nobody has to ask for it.
+phase "Checking that the C++ files follow .clang-format"
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+else
+    echo "not a git checkout: skipped"
+fi
+
 # The whole suite once more under AddressSanitizer and
 # UndefinedBehaviorSanitizer, in a build folder of its own; any report fails.
 phase "Building the sanitized suite in build-sanitize/"

@@ -26,7 +26,8 @@ struct Control {
 
 // The legend, from back to front as the controls lie on one another.
 inline constexpr Control kNoPictureNotice{
-    "Label3", {1440, 960, 5535, 2895},
+    "Label3",
+    {1440, 960, 5535, 2895},
     "The Image Requested in this study is not available. Please check the study file for the "
     "location of the picture file. You may now continue with the study"};
 inline constexpr Control kTitle{"Label2", {240, 0, 6975, 375}, ""};
@@ -37,8 +38,8 @@ inline constexpr Control kPicture{
     "Image1", {1200, 360, kImage1LaidOutWidthTwips, kPictureHeightTwips}, ""};
 inline constexpr Control kTextArea{"TxtFortune", {120, 360, 7935, 3855}, ""};
 inline constexpr Control kSpeedFrame{"Frame1", {480, 4320, 2895, 1695}, "Speed  And Control:"};
-inline constexpr Control kStudiesFrame{"Frame2", {4320, 4320, 3495, 1695},
-                                       "Studies (Double Click To Load a New Study)"};
+inline constexpr Control kStudiesFrame{
+    "Frame2", {4320, 4320, 3495, 1695}, "Studies (Double Click To Load a New Study)"};
 inline constexpr Control kRefresh{"Command4", {240, 1200, 3135, 375}, "Refresh"};
 inline constexpr Control kStep{"Command1", {600, 4560, 2535, 375}, "Step"};
 inline constexpr Control kSpeedList{"Combo1", {2040, 5040, 1095, 315}, ""};
