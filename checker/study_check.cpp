@@ -93,20 +93,22 @@ std::string OneDecimal(double value) {
     return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
 }
 
-// "A-", or "Q-" and "A-": the markers in `text`, as a finding names them.
-std::string MarkersIn(std::string_view text) {
+// What the display removes of `text` besides the leading marker, as a
+// finding tells it: "\"A-\" <where> is removed", "\"Q-\" and \"A-\" <where>
+// are removed".
+std::string MarkersRemoved(std::string_view text, std::string_view where) {
     std::vector<std::string> found;
     for (const std::string_view marker : {"Q-", "A-", "P-"}) {
         if (text.find(marker) != std::string_view::npos) {
             found.push_back(Quote(marker));
         }
     }
-    std::string words;
+    std::string words = found.empty() ? "a marker" : "";
     for (std::size_t i = 0; i < found.size(); ++i) {
         words += i == 0 ? "" : i + 1 == found.size() ? " and " : ", ";
         words += found[i];
     }
-    return words.empty() ? "A marker" : words;
+    return words + " " + std::string(where) + (found.size() > 1 ? " are removed" : " is removed");
 }
 
 std::string_view CardName(LineKind kind) {
@@ -228,10 +230,8 @@ private:
     void CheckCard(std::string_view text, LineKind kind) {
         const std::string shown = UpperCase(state_.TxtTempHold);
         if (LostMoreMarkers(text)) {
-            const std::string markers = MarkersIn(text.substr(2));
-            Add(Severity::Warning, markers + " further on in the line " +
-                                       (markers.find(" and ") == std::string::npos ? "is" : "are") +
-                                       " removed: shown as " + Quote(shown));
+            Add(Severity::Warning, MarkersRemoved(text.substr(2), "further on in the line") +
+                                       ": shown as " + Quote(shown));
         } else if (IsBlank(shown)) {
             Add(Severity::Warning, "the " + std::string(CardName(kind)) +
                                        " is empty: its card shows only the heading");
@@ -252,10 +252,8 @@ private:
     void CheckPicture(std::string_view text) {
         const std::string& path = state_.TxtTempHold;
         if (LostMoreMarkers(text)) {
-            const std::string markers = MarkersIn(text.substr(2));
-            Add(Severity::Warning, markers + " in the path " +
-                                       (markers.find(" and ") == std::string::npos ? "is" : "are") +
-                                       " removed: the picture is looked for at " +
+            Add(Severity::Warning, MarkersRemoved(text.substr(2), "in the path") +
+                                       ": the picture is looked for at " +
                                        Quote(path, kMostQuotedPathCharacters));
         }
         if (IsBlank(path)) {
@@ -268,37 +266,36 @@ private:
         const fs::path file = *platform_.loaded;
         const PictureFacts facts = settings_.inspectPicture(file);
         const std::string where = Quote(file.string(), kMostQuotedPathCharacters);
-        const std::string_view cannot = ": the step cannot show it";
+        const std::string cannot = ": the step cannot show it";
         switch (facts.verdict) {
             case PictureVerdict::Shown:
                 CheckAspect(facts);
                 return;
             case PictureVerdict::Missing:
                 Add(Severity::Error,
-                    "no picture at " + where + std::string(cannot) + BesideTheStudy(path, file));
+                    "no picture at " + where + cannot + BesideTheStudy(path, file));
                 return;
             case PictureVerdict::NotAFile: {
                 std::error_code error;
                 Add(Severity::Error,
                     where + (fs::is_directory(file, error) ? " is a folder" : " is not a file") +
-                        ", not a picture" + std::string(cannot));
+                        ", not a picture" + cannot);
                 return;
             }
             case PictureVerdict::Unreadable:
-                Add(Severity::Error, where + " cannot be read" + std::string(cannot));
+                Add(Severity::Error, where + " cannot be read" + cannot);
                 return;
             case PictureVerdict::NoPicture:
-                Add(Severity::Error, where + " is not a picture that Larkspan reads" +
-                                         std::string(cannot) + " (JPEG suits best)");
+                Add(Severity::Error, where + " is not a picture that Larkspan reads" + cannot +
+                                         " (JPEG suits best)");
                 return;
             case PictureVerdict::FileTooBig:
-                Add(Severity::Error,
-                    where + " is too big a file to be shown" + std::string(cannot));
+                Add(Severity::Error, where + " is too big a file to be shown" + cannot);
                 return;
             case PictureVerdict::TooManyPixels:
-                Add(Severity::Error,
-                    where + " is too big to show, at " + std::to_string(facts.width) + " x " +
-                        std::to_string(facts.height) + " pixels" + std::string(cannot));
+                Add(Severity::Error, where + " is too big to show, at " +
+                                         std::to_string(facts.width) + " x " +
+                                         std::to_string(facts.height) + " pixels" + cannot);
                 return;
             case PictureVerdict::TooManyScans:
                 Add(Severity::Error, where +
@@ -307,7 +304,7 @@ private:
                                          std::string(cannot));
                 return;
             case PictureVerdict::TooSlow:
-                Add(Severity::Error, where + " takes too long to decode" + std::string(cannot));
+                Add(Severity::Error, where + " takes too long to decode" + cannot);
                 return;
         }
     }
@@ -315,7 +312,7 @@ private:
     // Said of a relative path that names nothing in the library: a study
     // copied into the library without its pictures folder.
     std::string BesideTheStudy(std::string_view path, const fs::path& inLibrary) const {
-        if (fs::path(path).is_absolute() || studyFolder_.empty()) {
+        if (fs::path(path).is_absolute()) {
             return "";
         }
         const fs::path beside = PictureFileFor(path, studyFolder_);

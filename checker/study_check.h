@@ -44,8 +44,9 @@ struct CheckSettings {
 std::vector<Finding> CheckStudyFile(const std::filesystem::path& file,
                                     const CheckSettings& settings);
 
-// Checks lines already read. `studyFolder` is where the study itself lies:
-// a picture missing from the library may be found beside it.
+// Checks lines already read. `studyFolder` is where the study itself lies
+// (empty for the current folder): a picture missing from the library may be
+// found beside it.
 std::vector<Finding> CheckStudyLines(LineList lines, const std::filesystem::path& studyFolder,
                                      const CheckSettings& settings);
 

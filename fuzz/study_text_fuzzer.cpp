@@ -3,8 +3,10 @@
 // SPDX-License-Identifier: MIT
 
 // Any bytes as a study file: decoding and splitting must neither crash nor
-// give lines that hold a line end or text that is not UTF-8.
+// give lines that hold a line end or text that is not UTF-8, and the plain
+// description of the reading must count the lines the fast reader finds.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -13,8 +15,13 @@
 #include "study/study_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    LineList lines = DecodeStudyLines(std::string(reinterpret_cast<const char*>(data), size));
-    if (static_cast<std::size_t>(lines.Count()) > size) {
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    const StudyTextReading reading = DescribeStudyText(bytes);
+    LineList lines = DecodeStudyLines(bytes);
+    if (static_cast<std::size_t>(lines.Count()) > size || reading.lines != lines.Count() ||
+        !std::is_sorted(reading.foreignLines.begin(), reading.foreignLines.end()) ||
+        (!reading.foreignLines.empty() && reading.foreignLines.back() >= lines.Count()) ||
+        reading.crLfEnds + reading.crEnds + reading.lfEnds > reading.lines) {
         std::abort();
     }
     // Forward a line at a time, as stepping reads a study...

@@ -455,3 +455,26 @@ TEST(StudyCheckLinesTest, AsksForThePictureTheWindowWouldLoad) {
 }
 
 }  // namespace
+
+namespace {
+
+// A study named without its folder lies in the current one, and so do the
+// pictures beside it.
+TEST(StudyCheckFileTest, APictureBesideAStudyNamedWithoutItsFolderIsFound) {
+    Fixture fixture;
+    WriteFile(fixture.studies / "s.qna", "T\nQ-q\nP-pictures/beside.jpg\n");
+    WriteFile(fixture.studies / "pictures" / "beside.jpg", "Shown 600x420");
+    const fs::path started = fs::current_path();
+    fs::current_path(fixture.studies);
+    const std::vector<Finding> findings =
+        CheckStudyFile("s.qna", CheckSettings{fixture.library, FakeInspect, false});
+    fs::current_path(started);
+    EXPECT_EQ(Printed("s.qna", findings),
+              std::vector<std::string>{Expand(
+                  "s.qna:3: error: no picture at \"{lib}/pictures/beside.jpg\": the step cannot "
+                  "show it; there is one beside the study, at \"pictures/beside.jpg\": copy it "
+                  "into the library with the study",
+                  fixture)});
+}
+
+}  // namespace
