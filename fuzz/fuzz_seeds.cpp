@@ -3,7 +3,7 @@
 // SPDX-License-Identifier: MIT
 
 // Writes the fuzzers' seed corpora: fuzz_seeds FOLDER makes
-// FOLDER/study_text and FOLDER/step_text.
+// FOLDER/study_text, FOLDER/step_text and FOLDER/study_check.
 
 #include <filesystem>
 #include <fstream>
@@ -42,11 +42,20 @@ int main(int argc, char* argv[]) {
     const fs::path root = argv[1];
     const std::string study =
         "MATHEMATICS:\r\nQ-How much is 1 + 1\r\nA-1+1 = 2\r\nP-/pics/pic1.jpg\r\n";
-    Write(root / "study_text", {study, "T\nQ-a\nA-b", "T\rQ-a\r\r\n", "\xEF\xBB\xBF" + study,
-                                Utf16Le(study), "caf\xE9 10\x85\r\n",
-                                "stra\xC3\x9F"
-                                "e\r\n\xE2\x80\xA6",
-                                std::string("a\0b\n", 4)});
+    const std::vector<std::string> studies = {study,
+                                              "T\nQ-a\nA-b",
+                                              "T\rQ-a\r\r\n",
+                                              "\xEF\xBB\xBF" + study,
+                                              Utf16Le(study),
+                                              "caf\xE9 10\x85\r\n",
+                                              "stra\xC3\x9F"
+                                              "e\r\n\xE2\x80\xA6",
+                                              std::string("a\0b\n", 4)};
+    Write(root / "study_text", studies);
+    std::vector<std::string> checked = studies;
+    checked.push_back(
+        "Q-no title\n\nq-x\n A-y\nA-a Q-b P-c\nP-pictures/A-x.jpg \nP-\n\xF0\x9F\x98\x80");
+    Write(root / "study_check", checked);
     Write(root / "step_text",
           {"Q-How much is 1 + 1", "A-1. 5+5=10\xE2\x80\xA6.", "P-/pics/Q-A-pic.jpg", "QQ--AQ--",
            "A-stra\xC3\x9F"

@@ -3,9 +3,11 @@
 // SPDX-License-Identifier: MIT
 
 // Any bytes as a study file: decoding and splitting must neither crash nor
-// give lines that hold a line end or text that is not UTF-8, and must give
-// the lines that the plain reader beside the tests gives.
+// give lines that hold a line end or text that is not UTF-8, must give the
+// lines that the plain reader beside the tests gives, and the description
+// of the reading must count the lines the fast reader finds.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -16,13 +18,16 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const StudyTextReading reading = DescribeStudyText(bytes);
     LineList lines = DecodeStudyLines(std::string(bytes));
-    // The fast reader must read every file as the plain one does.
+    // The fast reader must read every file as the plain one does, and the
+    // description of the reading must count the lines it finds.
     const std::vector<std::string> plainly = ReadStudyLinesPlainly(bytes);
-    if (plainly.size() != static_cast<std::size_t>(lines.Count())) {
-        std::abort();
-    }
-    if (static_cast<std::size_t>(lines.Count()) > size) {
+    if (plainly.size() != static_cast<std::size_t>(lines.Count()) ||
+        static_cast<std::size_t>(lines.Count()) > size || reading.lines != lines.Count() ||
+        !std::is_sorted(reading.foreignLines.begin(), reading.foreignLines.end()) ||
+        (!reading.foreignLines.empty() && reading.foreignLines.back() >= lines.Count()) ||
+        reading.crLfEnds + reading.crEnds + reading.lfEnds > reading.lines) {
         std::abort();
     }
     // Forward a line at a time, as stepping reads a study...

@@ -7,6 +7,12 @@
 #include <string>
 #include <string_view>
 
+// The most the window shows of a text, in UTF-16 units as Qt counts them (a
+// CR LF is one); past it the text is cut short with an ellipsis. Here, not
+// in the window, so that the study checker warns at the same length.
+inline constexpr int kMostCharactersShown = 10000;     // of the text area's text
+inline constexpr int kMostTitleCharactersShown = 200;  // the title has room for one line
+
 // Removes every "Q-", then every "A-" from what is left, then every "P-",
 // each in one left-to-right pass without overlaps. Not only the leading
 // marker goes: "Q-x A-y" becomes "x y".

@@ -44,6 +44,27 @@ std::optional<bool> GuessUtf16BigEndian(std::string_view bytes) {
     return std::nullopt;
 }
 
+struct Detected {
+    StudyEncoding encoding;
+    std::size_t from;  // where the text starts, after any byte order mark
+};
+
+Detected DetectEncoding(std::string_view bytes) {
+    if (bytes.starts_with("\xEF\xBB\xBF")) {
+        return {StudyEncoding::Utf8WithBom, 3};
+    }
+    if (bytes.starts_with("\xFF\xFE")) {
+        return {StudyEncoding::Utf16LeWithBom, 2};
+    }
+    if (bytes.starts_with("\xFE\xFF")) {
+        return {StudyEncoding::Utf16BeWithBom, 2};
+    }
+    if (const std::optional<bool> bigEndian = GuessUtf16BigEndian(bytes)) {
+        return {*bigEndian ? StudyEncoding::Utf16Be : StudyEncoding::Utf16Le, 0};
+    }
+    return {StudyEncoding::Utf8OrWindows1252, 0};
+}
+
 // Finds the lines of the text a builder holds and hands each to it.
 //
 // Fast rather than plain, for the benchmark's load_1m_ratio (LoadStudy of a
@@ -151,20 +172,63 @@ LineList SplitStudyLines(std::string text) {
 }
 
 LineList DecodeStudyLines(std::string bytes) {
-    const std::string_view view = bytes;
-    if (view.starts_with("\xEF\xBB\xBF")) {
-        return Split(std::move(bytes), 3, LineList::Fallback::ReplaceInvalid);
-    }
-    if (view.starts_with("\xFF\xFE")) {
-        return SplitUtf16(std::move(bytes), 2, false);
-    }
-    if (view.starts_with("\xFE\xFF")) {
-        return SplitUtf16(std::move(bytes), 2, true);
-    }
-    if (const std::optional<bool> bigEndian = GuessUtf16BigEndian(view)) {
-        return SplitUtf16(std::move(bytes), 0, *bigEndian);
+    const Detected detected = DetectEncoding(bytes);
+    switch (detected.encoding) {
+        case StudyEncoding::Utf8WithBom:
+            return Split(std::move(bytes), detected.from, LineList::Fallback::ReplaceInvalid);
+        case StudyEncoding::Utf16LeWithBom:
+        case StudyEncoding::Utf16Le:
+            return SplitUtf16(std::move(bytes), detected.from, false);
+        case StudyEncoding::Utf16BeWithBom:
+        case StudyEncoding::Utf16Be:
+            return SplitUtf16(std::move(bytes), detected.from, true);
+        case StudyEncoding::Utf8OrWindows1252:
+            break;
     }
     return Split(std::move(bytes), 0, LineList::Fallback::Windows1252);
+}
+
+StudyTextReading DescribeStudyText(std::string_view bytes) {
+    const Detected detected = DetectEncoding(bytes);
+    StudyTextReading reading;
+    reading.encoding = detected.encoding;
+    std::string_view text = bytes.substr(detected.from);
+    std::string converted;
+    if (detected.encoding != StudyEncoding::Utf8WithBom &&
+        detected.encoding != StudyEncoding::Utf8OrWindows1252) {
+        const bool bigEndian = detected.encoding == StudyEncoding::Utf16BeWithBom ||
+                               detected.encoding == StudyEncoding::Utf16Be;
+        converted = ConvertUtf16ToUtf8(text, bigEndian);
+        text = converted;
+    }
+    const bool checkEachLine = !IsValidUtf8(text);
+    std::size_t lineStart = 0;
+    const auto endLine = [&](std::size_t end) {
+        if (checkEachLine && !IsValidUtf8(text.substr(lineStart, end - lineStart))) {
+            reading.foreignLines.push_back(reading.lines);
+        }
+        ++reading.lines;
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            endLine(i);
+            if (i + 1 < text.size() && text[i + 1] == '\n') {
+                ++reading.crLfEnds;
+                ++i;
+            } else {
+                ++reading.crEnds;
+            }
+            lineStart = i + 1;
+        } else if (text[i] == '\n') {
+            endLine(i);
+            ++reading.lfEnds;
+            lineStart = i + 1;
+        }
+    }
+    if (lineStart < text.size()) {
+        endLine(text.size());
+    }
+    return reading;
 }
 
 LineList ReadStudyFile(const std::filesystem::path& path) {

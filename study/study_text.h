@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "study/line_list.h"
 
@@ -24,6 +26,32 @@ inline constexpr std::size_t kLargestStudyBytes = std::size_t{256} << 20;
 // Lines are split at CR LF, a lone CR or a lone LF; a final line end does
 // not start another line, so empty text has no lines.
 LineList DecodeStudyLines(std::string bytes);
+
+// How DecodeStudyLines reads a file's bytes, decided by their start.
+enum class StudyEncoding {
+    Utf8WithBom,        // a damaged byte becomes U+FFFD
+    Utf8OrWindows1252,  // no byte order mark: each line that is not UTF-8 is Windows-1252
+    Utf16LeWithBom,
+    Utf16BeWithBom,
+    Utf16Le,  // no byte order mark, given away by its NUL bytes
+    Utf16Be,
+};
+
+// What DecodeStudyLines makes of a file, told so a person can check it.
+struct StudyTextReading {
+    StudyEncoding encoding = StudyEncoding::Utf8OrWindows1252;
+    long lines = 0;
+    // The lines, counted from 0 as in the list, whose bytes were not UTF-8:
+    // read as Windows-1252, or in a file marked as UTF-8 repaired with U+FFFD.
+    std::vector<long> foreignLines;
+    long crLfEnds = 0;
+    long crEnds = 0;
+    long lfEnds = 0;
+};
+
+// Reads the bytes as DecodeStudyLines does, one plain pass that counts
+// instead of keeping the lines.
+StudyTextReading DescribeStudyText(std::string_view bytes);
 
 // Splits text that is UTF-8 already.
 LineList SplitStudyLines(std::string text);

@@ -10,6 +10,7 @@
 #include <QTextDocument>
 #include <QTextOption>
 
+#include "stepping/display_text.h"
 #include "window/qt_text.h"
 
 PushButton::PushButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {}

@@ -54,7 +54,6 @@ public:
     // Text with CR LF (or lone CR) line breaks. Past kMostCharactersShown
     // UTF-16 units it is cut short with an ellipsis.
     void SetText(std::string_view text);
-    static constexpr int kMostCharactersShown = 10000;
     void SetColors(QColor back, QColor text);
 
 private:

@@ -19,6 +19,7 @@
 #include <QStyle>
 
 #include "stepping/auto_play.h"
+#include "stepping/display_text.h"
 #include "stepping/step.h"
 #include "study/load_study.h"
 #include "study/select_study.h"
@@ -31,9 +32,6 @@
 namespace layout = form1_layout;
 
 namespace {
-
-// The title has room for one line; the rest is cut short all the same.
-constexpr qsizetype kMostTitleCharactersShown = 200;
 
 QColor ToQColor(Rgb color) {
     return QColor(color.red, color.green, color.blue);

@@ -5,8 +5,10 @@
 #include "window/qt_platform_services.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <new>
 #include <optional>
+#include <system_error>
 
 #include <QApplication>
 #include <QImageReader>
@@ -17,6 +19,30 @@
 #include "study/file_access.h"
 #include "window/picture_guards.h"
 #include "window/qt_text.h"
+
+namespace {
+
+// Why a file was not read as picture data: asked only once the read failed.
+PictureVerdict WhyNotRead(const std::string& path, qint64 limitBytes) {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (status.type() == std::filesystem::file_type::not_found) {
+        return PictureVerdict::Missing;
+    }
+    if (error) {
+        return PictureVerdict::Unreadable;
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        return PictureVerdict::NotAFile;
+    }
+    const std::uintmax_t bytes = std::filesystem::file_size(path, error);
+    if (!error && limitBytes > 0 && bytes > std::uintmax_t(limitBytes)) {
+        return PictureVerdict::FileTooBig;
+    }
+    return PictureVerdict::Unreadable;
+}
+
+}  // namespace
 
 QtPlatformServices::QtPlatformServices(QWidget* window, QSize pictureBox)
     : window_(window), pictureBox_(pictureBox) {}
@@ -52,7 +78,14 @@ void QtPlatformServices::Beep() {
 
 QImage QtPlatformServices::DecodePicture(const std::string& path, QSize size,
                                          std::chrono::milliseconds budget) {
+    PictureFacts ignored;
+    return DecodePicture(path, size, budget, ignored);
+}
+
+QImage QtPlatformServices::DecodePicture(const std::string& path, QSize size,
+                                         std::chrono::milliseconds budget, PictureFacts& facts) {
     const auto deadline = std::chrono::steady_clock::now() + budget;
+    facts = PictureFacts{};
     // The reader's allocation limit refuses a huge or hostile image instead
     // of letting it eat the memory; no picture that fits in it needs a file
     // bigger than it either.
@@ -63,8 +96,15 @@ QImage QtPlatformServices::DecodePicture(const std::string& path, QSize size,
         // a device named in a study would otherwise hang the window.
         bytes = ReadRegularFile(path, limitBytes > 0 ? std::size_t(limitBytes) : SIZE_MAX);
     } catch (const std::bad_alloc&) {
+        facts.verdict = PictureVerdict::Unreadable;
+        return {};
     }
-    if (!bytes || CountJpegScans(*bytes, kMostJpegScans) > kMostJpegScans) {
+    if (!bytes) {
+        facts.verdict = WhyNotRead(path, limitBytes);
+        return {};
+    }
+    if (CountJpegScans(*bytes, kMostJpegScans) > kMostJpegScans) {
+        facts.verdict = PictureVerdict::TooManyScans;
         return {};
     }
     DeadlineDevice input(*bytes, deadline);
@@ -76,16 +116,27 @@ QImage QtPlatformServices::DecodePicture(const std::string& path, QSize size,
     // for some formats (PNG streams its rows) and spend seconds inflating
     // gigabytes, so the limit is applied to the size as stored.
     const QSize stored = reader.size();
+    const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
+    if (stored.isValid()) {
+        const QSize upright = turned ? stored.transposed() : stored;
+        facts.width = upright.width();
+        facts.height = upright.height();
+    }
     if (limitBytes > 0 && stored.isValid() &&
         qint64(stored.width()) * stored.height() * 4 > limitBytes) {
+        facts.verdict = PictureVerdict::TooManyPixels;
         return {};
     }
     // The box stretches whatever it shows, so decoding at its size loses
     // nothing and costs a fraction of a full decode. The size asked for is
     // that of the image as stored, before it is turned upright.
-    const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
     reader.setScaledSize(turned ? size.transposed() : size);
     QImage image = reader.read();
     // Cut short, a decoder may still hand over what it had.
-    return input.RanOut() ? QImage() : image;
+    if (input.RanOut()) {
+        facts.verdict = PictureVerdict::TooSlow;
+        return {};
+    }
+    facts.verdict = image.isNull() ? PictureVerdict::NoPicture : PictureVerdict::Shown;
+    return image;
 }

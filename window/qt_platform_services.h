@@ -13,6 +13,7 @@
 #include <QSize>
 #include <QWidget>
 
+#include "stepping/picture_verdict.h"
 #include "stepping/platform_services.h"
 
 // A picture as the window shows it.
@@ -47,6 +48,11 @@ public:
     // a picture that would take more than `budget`.
     static QImage DecodePicture(const std::string& path, QSize size,
                                 std::chrono::milliseconds budget = kDecodeBudget);
+
+    // The same decode, saying in `facts` why it gave nothing, and how big
+    // the picture is upright as far as that was read.
+    static QImage DecodePicture(const std::string& path, QSize size,
+                                std::chrono::milliseconds budget, PictureFacts& facts);
 
 private:
     QPointer<QWidget> window_;

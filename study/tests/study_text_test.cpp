@@ -4,6 +4,7 @@
 
 #include "study/study_text.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,81 @@ INSTANTIATE_TEST_SUITE_P(
                  "\xFF\xFEQ\0-\0a\0\n"s,
                  {"Q-a\xEF\xBF\xBD"}},
         ReadCase{"only_line_ends_in_utf16", "\xFF\xFE\r\0\n\0\r\0\n\0"s, {"", ""}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What the reading is told as: the same character set, lines and line ends
+// that DecodeStudyLines reads.
+struct DescribeCase {
+    const char* name;
+    std::string bytes;
+    StudyEncoding encoding;
+    long lines;
+    std::array<long, 3> ends;  // CR LF, CR, LF
+    std::vector<long> foreignLines = {};
+
+    friend void PrintTo(const DescribeCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class DescribeStudyTextTest : public ::testing::TestWithParam<DescribeCase> {};
+
+TEST_P(DescribeStudyTextTest, TellsHowTheFileIsRead) {
+    const DescribeCase& c = GetParam();
+    const StudyTextReading reading = DescribeStudyText(c.bytes);
+    EXPECT_EQ(reading.encoding, c.encoding);
+    EXPECT_EQ(reading.lines, c.lines);
+    EXPECT_EQ((std::array{reading.crLfEnds, reading.crEnds, reading.lfEnds}), c.ends);
+    EXPECT_EQ(reading.foreignLines, c.foreignLines);
+    EXPECT_EQ(reading.lines, DecodeStudyLines(c.bytes).Count());
+}
+
+constexpr StudyEncoding kNoMark = StudyEncoding::Utf8OrWindows1252;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DescribeStudyTextTest,
+    ::testing::Values(
+        DescribeCase{"empty_file", "", kNoMark, 0, {0, 0, 0}},
+        DescribeCase{"ascii_with_crlf", "T\r\nQ-a\r\n", kNoMark, 2, {2, 0, 0}},
+        DescribeCase{"mixed_line_ends_last_without_one", "a\r\nb\rc\nd", kNoMark, 4, {1, 1, 1}},
+        DescribeCase{"lf_cr_is_two_ends", "a\n\rb", kNoMark, 3, {0, 1, 1}},
+        DescribeCase{"cr_at_the_very_end", "a\r", kNoMark, 1, {0, 1, 0}},
+        DescribeCase{
+            "utf8_bom", "\xEF\xBB\xBFT\r\nQ-\xC3\xA9", StudyEncoding::Utf8WithBom, 2, {1, 0, 0}},
+        DescribeCase{"utf8_bom_only", "\xEF\xBB\xBF", StudyEncoding::Utf8WithBom, 0, {0, 0, 0}},
+        DescribeCase{"utf8_bom_with_a_damaged_line",
+                     "\xEF\xBB\xBFT\nQ-\x91x\nA-y\n",
+                     StudyEncoding::Utf8WithBom,
+                     3,
+                     {0, 0, 3},
+                     {1}},
+        DescribeCase{"one_windows_1252_line_among_utf8",
+                     "CAF\xC3\x89\r\nCAF\xC9\r\n\xC3\xA9\n\xE9",
+                     kNoMark,
+                     4,
+                     {2, 0, 1},
+                     {1, 3}},
+        DescribeCase{"utf16_le_with_bom",
+                     "\xFF\xFET\0\r\0\n\0\xE9\0"s,
+                     StudyEncoding::Utf16LeWithBom,
+                     2,
+                     {1, 0, 0}},
+        DescribeCase{"utf16_be_with_bom",
+                     "\xFE\xFF\0T\0\r\0\n\x20\x26"s,
+                     StudyEncoding::Utf16BeWithBom,
+                     2,
+                     {1, 0, 0}},
+        DescribeCase{"utf16_le_without_bom",
+                     "T\0\r\0\n\0Q\0-\0\xE9\0"s,
+                     StudyEncoding::Utf16Le,
+                     2,
+                     {1, 0, 0}},
+        DescribeCase{
+            "utf16_be_without_bom", "\0T\0\n\0Q\0\r"s, StudyEncoding::Utf16Be, 2, {0, 1, 1}},
+        // A CR in the high byte of a UTF-16 unit is no line end.
+        DescribeCase{"utf16_unit_with_a_cr_byte",
+                     "\xFF\xFE\x0D\x01\n\0"s,
+                     StudyEncoding::Utf16LeWithBom,
+                     1,
+                     {0, 0, 1}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IsValidUtf8Test, AcceptsOnlyWellFormedSequences) {

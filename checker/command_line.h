@@ -1,0 +1,33 @@
+// SPDX-FileCopyrightText: the Larkspan developers
+//
+// SPDX-License-Identifier: MIT
+
+#pragma once
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "checker/study_check.h"
+
+// What larkspan-check takes from the program it comes with.
+struct CheckerSetup {
+    // The library of the program folder that the window program would use.
+    std::filesystem::path libraryFolder;
+    PictureInspector inspectPicture;
+    std::string_view version;
+    std::string_view ownership;
+};
+
+// Exit statuses, as --help gives them.
+inline constexpr int kCheckedWithoutErrors = 0;
+inline constexpr int kFoundErrors = 1;
+inline constexpr int kWrongUsage = 2;
+
+// Runs larkspan-check on `arguments`, the command line after the program's
+// name: findings go to `out`, complaints about the command line to `err`.
+// Returns the exit status.
+int RunCheck(const std::vector<std::string>& arguments, const CheckerSetup& setup,
+             std::ostream& out, std::ostream& err);

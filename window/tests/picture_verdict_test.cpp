@@ -1,0 +1,163 @@
+// SPDX-FileCopyrightText: the Larkspan developers
+//
+// SPDX-License-Identifier: MIT
+
+#include <chrono>
+#include <functional>
+#include <sys/stat.h>
+
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+#include <gtest/gtest.h>
+
+#include "testing/child_process.h"
+#include "testing/hostile_pictures.h"
+#include "testing/temp_folder.h"
+#include "window/picture_inspection.h"
+#include "window/qt_platform_services.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// What the window's loader says of each file, for the study checker: the
+// verdict comes from the very decode the window runs, so each row is one way
+// a picture is refused (or shown), and the picture is decoded only when it
+// is shown.
+struct VerdictCase {
+    const char* name;
+    std::function<fs::path(const TempFolder&)> make;
+    PictureVerdict verdict;
+    int width = 0;
+    int height = 0;
+    std::chrono::milliseconds budget = std::chrono::hours(1);
+
+    friend void PrintTo(const VerdictCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class PictureVerdictTest : public ::testing::TestWithParam<VerdictCase> {};
+
+TEST_P(PictureVerdictTest, SaysWhatBecameOfThePicture) {
+    const VerdictCase& c = GetParam();
+    TempFolder folder;
+    const fs::path path = c.make(folder);
+    PictureFacts facts;
+    facts.verdict = PictureVerdict::Shown;  // whatever an earlier decode left
+    facts.width = 7;
+    const QImage image =
+        QtPlatformServices::DecodePicture(path.string(), {387, 257}, c.budget, facts);
+    EXPECT_EQ(facts.verdict, c.verdict);
+    EXPECT_EQ(facts.width, c.width);
+    EXPECT_EQ(facts.height, c.height);
+    EXPECT_EQ(image.isNull(), c.verdict != PictureVerdict::Shown);
+}
+
+fs::path Written(const TempFolder& folder, const char* name, std::string_view content) {
+    WriteFile(folder / name, content);
+    return folder / name;
+}
+
+// A JPEG stored on its side, 400 x 600, whose EXIF orientation turns it a
+// quarter clockwise to stand 600 x 400.
+fs::path PhoneJpeg(const TempFolder& folder) {
+    const fs::path path = folder / "phone.jpg";
+    QImage image(400, 600, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    EXPECT_TRUE(QImageWriter(QString::fromStdString(path.string()), "jpg").write(image));
+    std::string jpeg = ReadFile(path);
+    jpeg.insert(2, std::string("\xFF\xE1\x00\x22"
+                               "Exif\0\0"
+                               "II\x2A\x00\x08\x00\x00\x00"
+                               "\x01\x00"
+                               "\x12\x01\x03\x00\x01\x00\x00\x00\x06\x00\x00\x00"
+                               "\x00\x00\x00\x00",
+                               36));
+    WriteFile(path, jpeg);
+    return path;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PictureVerdictTest,
+    ::testing::Values(
+        VerdictCase{"a_picture_is_shown_at_its_size",
+                    [](const TempFolder& f) {
+                        return Written(f, "p.png", GradientPng(600, 420, false, false));
+                    },
+                    PictureVerdict::Shown, 600, 420},
+        VerdictCase{"a_turned_photo_has_its_upright_size", PhoneJpeg, PictureVerdict::Shown, 600,
+                    400},
+        VerdictCase{"missing_file", [](const TempFolder& f) { return f / "missing.jpg"; },
+                    PictureVerdict::Missing},
+        VerdictCase{"link_that_leads_nowhere",
+                    [](const TempFolder& f) {
+                        fs::create_symlink(f / "gone.jpg", f / "link.jpg");
+                        return f / "link.jpg";
+                    },
+                    PictureVerdict::Missing},
+        VerdictCase{"folder", [](const TempFolder& f) { return f.path(); },
+                    PictureVerdict::NotAFile},
+        VerdictCase{"fifo",
+                    [](const TempFolder& f) {
+                        EXPECT_EQ(::mkfifo((f / "fifo.jpg").c_str(), 0600), 0);
+                        return f / "fifo.jpg";
+                    },
+                    PictureVerdict::NotAFile},
+        VerdictCase{"text_named_jpg",
+                    [](const TempFolder& f) {
+                        return Written(f, "text.jpg", "this is a letter, not a picture");
+                    },
+                    PictureVerdict::NoPicture},
+        // Bigger than any picture within the allocation limit; holes on disk.
+        VerdictCase{"file_bigger_than_the_allocation_limit",
+                    [](const TempFolder& f) {
+                        const fs::path path = Written(f, "big.jpg", "\xFF\xD8");
+                        fs::resize_file(path, std::uintmax_t(QImageReader::allocationLimit() + 1)
+                                                  << 20);
+                        return path;
+                    },
+                    PictureVerdict::FileTooBig},
+        VerdictCase{
+            "png_beyond_the_allocation_limit",
+            [](const TempFolder& f) { return Written(f, "huge.png", BlankRgbPng(6000, 5600)); },
+            PictureVerdict::TooManyPixels, 6000, 5600},
+        VerdictCase{
+            "jpeg_of_one_scan_too_many",
+            [](const TempFolder& f) { return Written(f, "scans.jpg", ManyScanJpeg(64, 64, 500)); },
+            PictureVerdict::TooManyScans},
+        VerdictCase{"jpeg_that_takes_longer_than_its_budget",
+                    [](const TempFolder& f) {
+                        return Written(f, "slow.jpg", ManyScanJpeg(5600, 5600, 499));
+                    },
+                    PictureVerdict::TooSlow, 5600, 5600, std::chrono::milliseconds(50)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Permissions mean nothing to root, so this runs as nobody.
+TEST(PictureVerdictFileTest, AFileThatCannotBeOpenedIsUnreadable) {
+    TempFolder folder;
+    const fs::path path = folder / "locked.png";
+    WriteFile(path, GradientPng(60, 40, false, false));
+    fs::permissions(path, fs::perms::none);
+    OpenToEveryone(folder.path());
+    EXPECT_EQ(RunUnprivileged([&](ChildChecks& checks) {
+                  PictureFacts facts;
+                  QtPlatformServices::DecodePicture(path.string(), {387, 257},
+                                                    std::chrono::hours(1), facts);
+                  checks.Expect(facts.verdict == PictureVerdict::Unreadable,
+                                "the picture is unreadable");
+              }),
+              "");
+}
+
+// The checker decodes as a step does, within the same time.
+TEST(InspectPictureTest, GivesTheVerdictOfTheWindowsLoader) {
+    TempFolder folder;
+    WriteFile(folder / "p.png", GradientPng(300, 500, true, true));
+    const PictureFacts shown = InspectPicture(folder / "p.png");
+    EXPECT_EQ(shown.verdict, PictureVerdict::Shown);
+    EXPECT_EQ(shown.width, 300);
+    EXPECT_EQ(shown.height, 500);
+    EXPECT_EQ(InspectPicture(folder / "none.png").verdict, PictureVerdict::Missing);
+}
+
+}  // namespace
