@@ -9,8 +9,8 @@
 #include "window/form1.h"
 #include "window/program_folder.h"
 #include "window/qt_text.h"
-
 int main(int argc, char* argv[]) {
+    using namespace larkspan;
     QApplication application(argc, argv);
     QApplication::setApplicationName(ToDisplayText(kApplicationTitle));
     QApplication::setApplicationVersion(QString::fromLatin1(build_info::kVersion));

@@ -10,8 +10,8 @@
 #include <QMenuBar>
 
 #include "bench/first_paint.h"
-
 int main(int argc, char* argv[]) {
+    using namespace larkspan;
     QApplication application(argc, argv);
     QMainWindow window;
     window.menuBar()->addMenu(QStringLiteral("File"))->addAction(QStringLiteral("Exit"));

@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QWidget>
 
+namespace larkspan {
+
 // Tells the process that started this one, by a byte on standard output,
 // that `window` has painted its first frame, then ends the process. The
 // report is posted from the first paint event, so it runs once the whole
@@ -38,3 +40,5 @@ protected:
 private:
     bool reported_ = false;
 };
+
+}  // namespace larkspan

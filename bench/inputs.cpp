@@ -13,6 +13,8 @@
 #include <QImageWriter>
 #include <QPainter>
 
+namespace larkspan {
+
 namespace fs = std::filesystem;
 
 void WriteStudy(const fs::path& path, long lines) {
@@ -79,3 +81,5 @@ void MakePhoto(const fs::path& path, int width, int height) {
     writer.setQuality(90);
     writer.write(image);
 }
+
+}  // namespace larkspan

@@ -6,6 +6,8 @@
 
 #include <filesystem>
 
+namespace larkspan {
+
 // The benchmarks' inputs, made in code so that no large file is committed.
 
 // A study of `lines` lines after its title, questions and answers in turn,
@@ -19,3 +21,5 @@ void MakeProgramFolder(const std::filesystem::path& folder, long studyLines, int
 // A `width` x `height` JPEG of photo-like content (smooth shading, edges and
 // grain), written once and kept.
 void MakePhoto(const std::filesystem::path& path, int width, int height);
+
+}  // namespace larkspan

@@ -43,6 +43,8 @@
 #include "window/qt_platform_services.h"
 #include "window/twips.h"
 
+namespace larkspan {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -379,7 +381,10 @@ void WriteResults(const fs::path& path) {
 
 }  // namespace
 
+}  // namespace larkspan
+
 int main(int argc, char* argv[]) {
+    using namespace larkspan;
     if (argc < 3) {
         std::cerr
             << "usage: larkspan_bench WORK_FOLDER RESULTS_JSON [GROUP...]\n"

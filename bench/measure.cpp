@@ -13,6 +13,8 @@
 
 extern char** environ;
 
+namespace larkspan {
+
 double Comparison::HalvesSpread() const {
     const auto half = [](const std::vector<double>& v, bool first) {
         const auto middle = v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2);
@@ -88,3 +90,5 @@ ProcessRun RunProcess(const std::vector<std::string>& argv, bool waitForFirstByt
     run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && (gotByte || !waitForFirstByte);
     return run;
 }
+
+}  // namespace larkspan

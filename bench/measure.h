@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace larkspan {
+
 // Timing for the benchmarks: every figure compares a subject with a
 // baseline measured in the same run, the two taking turns.
 
@@ -56,3 +58,5 @@ struct ProcessRun {
 // its standard output goes to a pipe, read for the first byte; without, to
 // /dev/null.
 ProcessRun RunProcess(const std::vector<std::string>& argv, bool waitForFirstByte);
+
+}  // namespace larkspan

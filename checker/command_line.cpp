@@ -9,6 +9,8 @@
 #include "study/file_list.h"
 #include "study/load_study.h"
 
+namespace larkspan {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -110,3 +112,5 @@ int RunCheck(const std::vector<std::string>& arguments, const CheckerSetup& setu
     }
     return anyError ? kFoundErrors : kCheckedWithoutErrors;
 }
+
+}  // namespace larkspan

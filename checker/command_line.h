@@ -12,6 +12,8 @@
 
 #include "checker/study_check.h"
 
+namespace larkspan {
+
 // What larkspan-check takes from the program it comes with.
 struct CheckerSetup {
     // The library of the program folder that the window program would use.
@@ -31,3 +33,5 @@ inline constexpr int kWrongUsage = 2;
 // Returns the exit status.
 int RunCheck(const std::vector<std::string>& arguments, const CheckerSetup& setup,
              std::ostream& out, std::ostream& err);
+
+}  // namespace larkspan

@@ -24,6 +24,8 @@
 #include "study/picture_path.h"
 #include "study/study_text.h"
 
+namespace larkspan {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -501,3 +503,5 @@ std::string FormatFinding(std::string_view file, const Finding& finding) {
     return std::string(file) + ":" + std::to_string(finding.line) + ": " +
            std::string(kSeverities[static_cast<int>(finding.severity)]) + ": " + finding.text;
 }
+
+}  // namespace larkspan

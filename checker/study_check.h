@@ -13,6 +13,8 @@
 #include "stepping/picture_verdict.h"
 #include "study/line_list.h"
 
+namespace larkspan {
+
 // The study checker: what a person will meet stepping through a study,
 // found by reading it and stepping through it with the program's own code,
 // told line by line before they meet it.
@@ -52,3 +54,5 @@ std::vector<Finding> CheckStudyLines(LineList lines, const std::filesystem::path
 
 // "FILE:LINE: error: text", the form that editors and terminals jump to.
 std::string FormatFinding(std::string_view file, const Finding& finding);
+
+}  // namespace larkspan

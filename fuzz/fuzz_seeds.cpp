@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace larkspan {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -34,7 +36,10 @@ std::string Utf16Le(const std::string& ascii) {
 
 }  // namespace
 
+}  // namespace larkspan
+
 int main(int argc, char* argv[]) {
+    using namespace larkspan;
     if (argc != 2) {
         std::cerr << "usage: fuzz_seeds FOLDER\n";
         return 2;

@@ -13,8 +13,8 @@
 #include "checker/study_check.h"
 #include "study/encoding.h"
 #include "study/study_text.h"
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace larkspan;
     LineList lines = DecodeStudyLines(std::string(reinterpret_cast<const char*>(data), size));
     const long count = lines.Count();
     // Each picture gets a verdict and a size of its own, from its path.

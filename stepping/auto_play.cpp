@@ -6,6 +6,8 @@
 
 #include "stepping/step.h"
 
+namespace larkspan {
+
 void StartAutoPlay(Form1State& state, PlatformServices& platform) {
     if (ReportWhenStudyHasNoLines(state, platform)) {
         return;
@@ -41,3 +43,5 @@ void TimerTick(Form1State& state, PlatformServices& platform) {
         state.ImageOn.left = kLightHiddenLeft;
     }
 }
+
+}  // namespace larkspan

@@ -9,6 +9,8 @@
 #include "stepping/form1_state.h"
 #include "stepping/platform_services.h"
 
+namespace larkspan {
+
 inline constexpr std::string_view kReadyNotice = "READY.......THE STUDY WILL BEGIN IN ";
 
 // Lights the green light, loads the countdown from the chosen interval,
@@ -21,3 +23,5 @@ void StopAutoPlay(Form1State& state);
 // One second has passed: counts down, steps when the countdown runs out, and
 // blinks the green light by moving it in and out from under its frame.
 void TimerTick(Form1State& state, PlatformServices& platform);
+
+}  // namespace larkspan

@@ -9,6 +9,8 @@
 #include <unicode/bytestream.h>
 #include <unicode/casemap.h>
 
+namespace larkspan {
+
 namespace {
 
 // One pass, reading and writing the same string: what was removed is not
@@ -79,3 +81,5 @@ std::string UpperCase(std::string_view text) {
     AppendUpperCase(text, upper);
     return upper;
 }
+
+}  // namespace larkspan

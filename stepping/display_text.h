@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace larkspan {
+
 // The most the window shows of a text, in UTF-16 units as Qt counts them (a
 // CR LF is one); past it the text is cut short with an ellipsis. Here, not
 // in the window, so that the study checker warns at the same length.
@@ -25,3 +27,5 @@ std::string RemovePrefixes(std::string_view line);
 // nothing on the way.
 void AppendUpperCase(std::string_view text, std::string& out);
 std::string UpperCase(std::string_view text);
+
+}  // namespace larkspan

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <charconv>
 
+namespace larkspan {
+
 std::string_view IntervalList::Text() const {
     return listIndex_ < 0 ? std::string_view{} : kEntries[static_cast<std::size_t>(listIndex_)];
 }
@@ -37,3 +39,5 @@ std::string FileListView::SelectedName() const {
     }
     return names[static_cast<std::size_t>(listIndex)];
 }
+
+}  // namespace larkspan

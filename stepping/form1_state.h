@@ -14,6 +14,8 @@
 #include "stepping/platform_services.h"
 #include "study/line_list.h"
 
+namespace larkspan {
+
 struct Rgb {
     std::uint8_t red = 0;
     std::uint8_t green = 0;
@@ -116,3 +118,5 @@ struct Form1State {
     IntervalList Combo1;
     FileListView File1;
 };
+
+}  // namespace larkspan

@@ -4,6 +4,8 @@
 
 #pragma once
 
+namespace larkspan {
+
 // What the picture loader makes of the file a "P-" line names, so that the
 // study checker can tell the user why a step will show no picture. The
 // loader itself is the window's; this is its verdict in plain terms.
@@ -26,3 +28,5 @@ struct PictureFacts {
     int width = 0;
     int height = 0;
 };
+
+}  // namespace larkspan

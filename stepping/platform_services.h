@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace larkspan {
+
 // A decoded picture. The core only passes it from the loader to the state
 // record; what it holds is the window's business.
 class Picture {
@@ -34,3 +36,5 @@ public:
 
     virtual void Beep() = 0;
 };
+
+}  // namespace larkspan

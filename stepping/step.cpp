@@ -8,6 +8,8 @@
 #include "study/line_kind.h"
 #include "study/picture_path.h"
 
+namespace larkspan {
+
 namespace {
 
 constexpr std::string_view kRule = "-----------";
@@ -92,3 +94,5 @@ void StepBack(Form1State& state, PlatformServices& platform) {
     state.TxtCurrentListIndex -= 2;
     StepForward(state, platform);
 }
+
+}  // namespace larkspan

@@ -9,6 +9,8 @@
 #include "stepping/form1_state.h"
 #include "stepping/platform_services.h"
 
+namespace larkspan {
+
 inline constexpr std::string_view kNoQuestionsText =
     "There are no questions in the current study. Please load a study";
 inline constexpr std::string_view kNoQuestionsTitle = "NO STUDY QUESTIONS:";
@@ -24,3 +26,5 @@ void StepBack(Form1State& state, PlatformServices& platform);
 // Shows the "NO STUDY QUESTIONS:" box when the study has no lines, and says
 // whether it did: an operation that needs lines goes no further then.
 bool ReportWhenStudyHasNoLines(const Form1State& state, PlatformServices& platform);
+
+}  // namespace larkspan

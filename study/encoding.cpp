@@ -11,6 +11,8 @@
 
 #include <unicode/ucnv.h>
 
+namespace larkspan {
+
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
@@ -166,3 +168,5 @@ std::string ConvertUtf16ToUtf8(std::string_view bytes, bool bigEndian) {
     }
     return out;
 }
+
+}  // namespace larkspan

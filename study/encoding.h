@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace larkspan {
+
 // The character sets a study file may be written in, and their conversion
 // to the UTF-8 that the rest of the program works in.
 
@@ -23,3 +25,5 @@ void AppendRepairedUtf8(std::string_view bytes, std::string& out);
 // Converts UTF-16 to UTF-8; what cannot be decoded (a lone surrogate, an
 // odd byte at the end) becomes U+FFFD.
 std::string ConvertUtf16ToUtf8(std::string_view bytes, bool bigEndian);
+
+}  // namespace larkspan

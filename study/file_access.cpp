@@ -17,6 +17,8 @@
 
 #include "study/huge_pages.h"
 
+namespace larkspan {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -263,3 +265,5 @@ void RemoveLeftoverTemporaryFiles(const fs::path& folder) {
         }
     }
 }
+
+}  // namespace larkspan

@@ -10,6 +10,8 @@
 #include <string>
 #include <utility>
 
+namespace larkspan {
+
 // File operations that never wait on something that is not a regular file
 // and never leave a study half-written. Every one reports failure by its
 // result; none throws.
@@ -73,3 +75,5 @@ bool MoveFileByCopy(const std::filesystem::path& from, const std::filesystem::pa
 // only names of the program's own pattern, and none that a copy still
 // running is writing.
 void RemoveLeftoverTemporaryFiles(const std::filesystem::path& folder);
+
+}  // namespace larkspan

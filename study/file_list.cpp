@@ -16,6 +16,8 @@
 
 #include "study/folder_names.h"
 
+namespace larkspan {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -94,3 +96,5 @@ void RefreshFileList(FileListView& File1) {
     File1.names = std::move(found);
     File1.listIndex = -1;
 }
+
+}  // namespace larkspan

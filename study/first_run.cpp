@@ -12,6 +12,8 @@
 #include "study/folder_names.h"
 #include "study/load_study.h"
 
+namespace larkspan {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -65,3 +67,5 @@ bool CreateLibraryFromSamples(const fs::path& programFolder, const fs::path& sam
     }
     return true;
 }
+
+}  // namespace larkspan

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string_view>
 
+namespace larkspan {
+
 // A person's first start shows studies rather than an empty window: a library
 // that does not exist yet is made from the sample studies shipped with the
 // program. Creates the library in `programFolder` holding every study of
@@ -23,3 +25,5 @@
 bool CreateLibraryFromSamples(const std::filesystem::path& programFolder,
                               const std::filesystem::path& samplesFolder,
                               std::string_view currentSample);
+
+}  // namespace larkspan

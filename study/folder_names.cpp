@@ -8,6 +8,8 @@
 #include <string>
 #include <system_error>
 
+namespace larkspan {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -95,3 +97,5 @@ fs::path CurrentStudyFile(const fs::path& programFolder) {
     return FindIgnoringCase(programFolder, "default.ini", exists)
         .value_or(programFolder / "default.ini");
 }
+
+}  // namespace larkspan

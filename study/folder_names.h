@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string_view>
 
+namespace larkspan {
+
 // Study files were first kept on a file system that ignores letter case, and
 // people copy them over as they are: "qna", "QNA" and "Qna" are the same
 // library, "DEFAULT.INI" is the current study, and "*.qna" matches "X.QNA".
@@ -25,3 +27,5 @@ std::filesystem::path LibraryFolder(const std::filesystem::path& programFolder);
 // The current study: the entry of `programFolder` named "default.ini" in any
 // case; ProgramFolder/default.ini when there is none.
 std::filesystem::path CurrentStudyFile(const std::filesystem::path& programFolder);
+
+}  // namespace larkspan

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <sys/mman.h>
 
+namespace larkspan {
+
 void AskForHugePages(void* data, std::size_t size) {
     constexpr std::uintptr_t kHugePage = 2 << 20;
     const auto start = reinterpret_cast<std::uintptr_t>(data);
@@ -16,3 +18,5 @@ void AskForHugePages(void* data, std::size_t size) {
         ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
     }
 }
+
+}  // namespace larkspan

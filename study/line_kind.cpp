@@ -4,6 +4,8 @@
 
 #include "study/line_kind.h"
 
+namespace larkspan {
+
 LineKind ClassifyLine(std::string_view line) {
     if (line.starts_with("Q-")) {
         return LineKind::Question;
@@ -16,3 +18,5 @@ LineKind ClassifyLine(std::string_view line) {
     }
     return LineKind::Other;
 }
+
+}  // namespace larkspan

@@ -9,6 +9,8 @@
 
 #include "study/encoding.h"
 
+namespace larkspan {
+
 namespace {
 
 // Gives back what a vector or string grew into beyond its use, when that is
@@ -173,3 +175,5 @@ LineList LineList::Builder::Finish() && {
     TrimSlack(list_.blocks_);
     return std::move(list_);
 }
+
+}  // namespace larkspan

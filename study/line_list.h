@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+namespace larkspan {
+
 // The lines of a study, in file order, with one of them selected.
 //
 // A study can be as big as a file may be, so its lines are held compactly:
@@ -119,3 +121,5 @@ private:
     LineList list_;
     std::size_t written_ = 0;
 };
+
+}  // namespace larkspan

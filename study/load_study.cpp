@@ -12,6 +12,8 @@
 #include "study/folder_names.h"
 #include "study/study_text.h"
 
+namespace larkspan {
+
 namespace fs = std::filesystem;
 
 void LoadStudy(Form1State& state, const fs::path& programFolder) {
@@ -51,3 +53,5 @@ void RemoveLeftoversOfEarlierRuns(const fs::path& programFolder) {
     RemoveLeftoverTemporaryFiles(programFolder);
     RemoveLeftoverTemporaryFiles(LibraryFolder(programFolder));
 }
+
+}  // namespace larkspan

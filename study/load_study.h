@@ -8,6 +8,8 @@
 
 #include "stepping/form1_state.h"
 
+namespace larkspan {
+
 inline constexpr std::string_view kStudyPattern = "*.qna";
 inline constexpr std::string_view kDefaultInterval = "8";
 
@@ -24,3 +26,5 @@ void LoadStudy(Form1State& state, const std::filesystem::path& programFolder);
 // Removes what a run that was killed in the middle of a copy left behind in
 // `programFolder` and its library. Runs once, as the program starts.
 void RemoveLeftoversOfEarlierRuns(const std::filesystem::path& programFolder);
+
+}  // namespace larkspan

@@ -6,6 +6,8 @@
 
 #include <system_error>
 
+namespace larkspan {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -32,3 +34,5 @@ fs::path PictureFileFor(std::string_view path, const fs::path& libraryFolder) {
     const fs::path withoutBlanks = InLibrary(trimmed, libraryFolder);
     return NamesSomething(withoutBlanks) ? withoutBlanks : asWritten;
 }
+
+}  // namespace larkspan

@@ -11,6 +11,8 @@
 #include "study/folder_names.h"
 #include "study/load_study.h"
 
+namespace larkspan {
+
 namespace fs = std::filesystem;
 
 void SelectStudy(Form1State& state, const fs::path& programFolder) {
@@ -29,3 +31,5 @@ void RefreshStudyList(Form1State& state, const fs::path& programFolder) {
     state.File1.pattern = kStudyPattern;
     RefreshFileList(state.File1);
 }
+
+}  // namespace larkspan

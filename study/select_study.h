@@ -8,6 +8,8 @@
 
 #include "stepping/form1_state.h"
 
+namespace larkspan {
+
 // Makes the study selected in File1 the current one: copies it over the
 // current-study file and loads it afresh, keeping the chosen interval.
 // When the copy fails (nothing selected, the file has gone) the previous
@@ -16,3 +18,5 @@ void SelectStudy(Form1State& state, const std::filesystem::path& programFolder);
 
 // Re-reads the library folder into File1. A missing library lists nothing.
 void RefreshStudyList(Form1State& state, const std::filesystem::path& programFolder);
+
+}  // namespace larkspan

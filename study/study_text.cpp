@@ -19,6 +19,8 @@
 #include "study/encoding.h"
 #include "study/file_access.h"
 
+namespace larkspan {
+
 namespace {
 
 // Some programs save "Unicode" text without a byte order mark. Text holds
@@ -244,3 +246,5 @@ LineList ReadStudyFile(const std::filesystem::path& path) {
         return {};
     }
 }
+
+}  // namespace larkspan

@@ -12,6 +12,8 @@
 
 #include "study/line_list.h"
 
+namespace larkspan {
+
 // A study bigger than this is not read at all. Hand-written studies are some
 // kilobytes; this is room for five million lines of fifty characters, and
 // keeps what a study costs in memory well within any machine's.
@@ -61,3 +63,5 @@ LineList SplitStudyLines(std::string text);
 // kLargestStudyBytes, or one there is not memory enough for has no lines,
 // at once.
 LineList ReadStudyFile(const std::filesystem::path& path);
+
+}  // namespace larkspan

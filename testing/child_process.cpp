@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace larkspan {
+
 void ChildChecks::Expect(bool held, std::string_view what) {
     if (!held) {
         failed_.append(failed_.empty() ? "" : "; ").append(what);
@@ -65,3 +67,5 @@ std::string RunUnprivileged(const std::function<void(ChildChecks&)>& body) {
         body(checks);
     });
 }
+
+}  // namespace larkspan

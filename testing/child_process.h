@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace larkspan {
+
 // Some tests need a process of their own: one without special rights, one
 // with a small file size or memory limit. Their checks cannot reach the test
 // framework from there, so the child reports what failed in words.
@@ -32,3 +34,5 @@ std::string RunInChild(const std::function<void(ChildChecks&)>& body);
 // to root, and tests of unreadable or unwritable files must still run when
 // the suite does as root. Without root, in this process.
 std::string RunUnprivileged(const std::function<void(ChildChecks&)>& body);
+
+}  // namespace larkspan

@@ -10,6 +10,8 @@
 
 #include <QByteArray>
 
+namespace larkspan {
+
 namespace {
 
 // Bits written first-to-last into bytes, with the 0x00 that JPEG stuffs
@@ -167,3 +169,5 @@ std::string BlankRgbPng(int width, int height) {
     const std::size_t rowBytes = std::size_t(width) * 3 + 1;
     return Png(width, height, 8, 2, false, std::string(rowBytes * std::size_t(height), '\0'));
 }
+
+}  // namespace larkspan

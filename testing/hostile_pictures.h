@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace larkspan {
+
 // Picture files that are valid and still hostile, made in code for the
 // tests and the benchmarks: each is small on disk and costly to decode.
 
@@ -20,3 +22,5 @@ std::string GradientPng(int width, int height, bool alpha, bool interlaced);
 
 // A complete black PNG of 8-bit RGB: some kilobytes for millions of pixels.
 std::string BlankRgbPng(int width, int height);
+
+}  // namespace larkspan

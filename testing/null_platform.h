@@ -6,6 +6,8 @@
 
 #include "stepping/platform_services.h"
 
+namespace larkspan {
+
 // A platform that shows nothing, loads no picture and makes no sound: for
 // fuzzers and benchmarks that only run the logic.
 class NullPlatform : public PlatformServices {
@@ -14,3 +16,5 @@ public:
     PictureHandle LoadPictureFile(const std::string&) override { return nullptr; }
     void Beep() override {}
 };
+
+}  // namespace larkspan

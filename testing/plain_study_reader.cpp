@@ -6,6 +6,8 @@
 
 #include "study/encoding.h"
 
+namespace larkspan {
+
 namespace {
 
 // Lines end at CR LF, a lone CR or a lone LF; the last needs no line end.
@@ -80,3 +82,5 @@ std::vector<std::string> ReadStudyLinesPlainly(std::string_view bytes) {
     }
     return lines;
 }
+
+}  // namespace larkspan

@@ -10,6 +10,8 @@
 
 #include "stepping/platform_services.h"
 
+namespace larkspan {
+
 // Records what the logic asked of the platform. Pictures "load" for the
 // paths in `existingPictures` and fail for every other path.
 class RecordingPlatform : public PlatformServices {
@@ -50,3 +52,5 @@ public:
     std::vector<std::string> pictureRequests;
     int beeps = 0;
 };
+
+}  // namespace larkspan

@@ -9,6 +9,8 @@
 
 #include "study/line_list.h"
 
+namespace larkspan {
+
 // A list's lines, for comparing with what a test expects.
 inline std::vector<std::string> Lines(const LineList& list) {
     std::vector<std::string> lines;
@@ -17,3 +19,5 @@ inline std::vector<std::string> Lines(const LineList& list) {
     }
     return lines;
 }
+
+}  // namespace larkspan

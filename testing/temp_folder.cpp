@@ -9,6 +9,8 @@
 #include <iterator>
 #include <system_error>
 
+namespace larkspan {
+
 namespace fs = std::filesystem;
 
 TempFolder::TempFolder() {
@@ -52,3 +54,5 @@ std::set<std::string> NamesIn(const fs::path& folder) {
 void OpenToEveryone(const fs::path& path) {
     fs::permissions(path, fs::perms::all);
 }
+
+}  // namespace larkspan

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace larkspan {
+
 // A fresh folder for one test, removed with everything in it afterwards.
 class TempFolder {
 public:
@@ -32,3 +34,5 @@ std::set<std::string> NamesIn(const std::filesystem::path& folder);
 
 // Lets the unprivileged user of RunUnprivileged into a folder.
 void OpenToEveryone(const std::filesystem::path& path);
+
+}  // namespace larkspan

@@ -6,6 +6,8 @@
 
 #include "window/qt_text.h"
 
+namespace larkspan {
+
 namespace accessible_texts {
 
 namespace {
@@ -28,3 +30,5 @@ QString AutoPlayStatus(bool running) {
 }
 
 }  // namespace accessible_texts
+
+}  // namespace larkspan

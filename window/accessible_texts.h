@@ -8,6 +8,8 @@
 
 #include <QString>
 
+namespace larkspan {
+
 // What the window tells assistive technology, such as a screen reader, about
 // the controls whose caption says nothing read aloud, or that have none.
 // Buttons, menus and frames are named by their captions.
@@ -31,3 +33,5 @@ QString PictureName(std::string_view path);
 QString AutoPlayStatus(bool running);
 
 }  // namespace accessible_texts
+
+}  // namespace larkspan

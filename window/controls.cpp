@@ -13,6 +13,8 @@
 #include "stepping/display_text.h"
 #include "window/qt_text.h"
 
+namespace larkspan {
+
 PushButton::PushButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {}
 
 void PushButton::keyPressEvent(QKeyEvent* event) {
@@ -99,3 +101,5 @@ void FrameBox::paintEvent(QPaintEvent*) {
     painter.setPen(palette().color(QPalette::WindowText));
     painter.drawText(caption, Qt::AlignCenter, title());
 }
+
+}  // namespace larkspan

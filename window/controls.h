@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QTextEdit>
 
+namespace larkspan {
+
 // Qt's stock controls with the few habits the program relies on.
 
 // A push button that Enter and Return press as well as Space. Qt gives a
@@ -72,3 +74,5 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
 };
+
+}  // namespace larkspan

@@ -7,6 +7,8 @@
 #include <QFont>
 #include <QStringList>
 
+namespace larkspan {
+
 // A face of Arial's metrics comes closest to the widths of "MS Sans Serif",
 // so captions fit where they were designed to; failing those, the window's
 // fonts' style hint takes the system's sans-serif. Arial itself resolves to
@@ -16,3 +18,5 @@ void SubstituteMissingFaces() {
                                {QStringLiteral("Microsoft Sans Serif"),
                                 QStringLiteral("Liberation Sans"), QStringLiteral("Arimo")});
 }
+
+}  // namespace larkspan

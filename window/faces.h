@@ -4,8 +4,12 @@
 
 #pragma once
 
+namespace larkspan {
+
 // The window was designed in "MS Sans Serif" and Arial, which are rarely
 // installed outside Windows. Tells Qt, for the whole program, which faces
 // stand in for them; to be called once, as the program starts, before the
 // window is made.
 void SubstituteMissingFaces();
+
+}  // namespace larkspan

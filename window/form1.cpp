@@ -29,6 +29,8 @@
 #include "window/help_texts.h"
 #include "window/qt_text.h"
 
+namespace larkspan {
+
 namespace layout = form1_layout;
 
 namespace {
@@ -362,3 +364,5 @@ void Form1::closeEvent(QCloseEvent* event) {
     timer1_.stop();
     event->accept();
 }
+
+}  // namespace larkspan

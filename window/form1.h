@@ -16,6 +16,9 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QListWidget;
+
+namespace larkspan {
+
 class CentredTextArea;
 class PictureView;
 class PushButton;
@@ -81,3 +84,5 @@ private:
     PictureHandle drawnPicture_;
     std::vector<std::string> drawnNames_;
 };
+
+}  // namespace larkspan

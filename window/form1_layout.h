@@ -7,6 +7,8 @@
 #include "stepping/form1_state.h"
 #include "window/twips.h"
 
+namespace larkspan {
+
 // The main window's controls: what each is, the name it has had since the
 // window was designed (and that the state record's members keep), where it
 // sits in twips within the client area (Refresh's within the Studies frame),
@@ -55,3 +57,5 @@ inline constexpr double kNoticePointSize = 18;
 inline constexpr double kTextAreaPointSize = 14.25;
 
 }  // namespace form1_layout
+
+}  // namespace larkspan

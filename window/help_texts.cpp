@@ -10,6 +10,8 @@
 #include "study/folder_names.h"
 #include "window/build_info.h"
 
+namespace larkspan {
+
 namespace {
 
 std::string JoinLines(std::initializer_list<std::string_view> lines) {
@@ -120,3 +122,5 @@ std::string CreditNotice() {
            build_info::kMaker + " (" + build_info::kContact + "): visit " +
            build_info::kWebAddress + " for more.";
 }
+
+}  // namespace larkspan

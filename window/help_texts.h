@@ -9,6 +9,8 @@
 
 #include "stepping/platform_services.h"
 
+namespace larkspan {
+
 // The Help menu: what each item shows, word for word. CR starts a new line.
 
 std::string BasicHelpText();
@@ -25,3 +27,5 @@ void ShowAbout(PlatformServices& platform);
 
 // The credit notice at the foot of the window.
 std::string CreditNotice();
+
+}  // namespace larkspan

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace larkspan {
+
 namespace {
 
 bool IsRestartMarker(unsigned char marker) {
@@ -85,3 +87,5 @@ qint64 DeadlineDevice::readData(char* data, qint64 most) {
     std::memcpy(data, data_.data() + from, count);
     return static_cast<qint64>(count);
 }
+
+}  // namespace larkspan

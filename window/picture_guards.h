@@ -10,6 +10,8 @@
 
 #include <QIODevice>
 
+namespace larkspan {
+
 // A study may name any file as its picture, and a picture is decoded on the
 // window's one thread: these keep a hostile or merely huge one from holding
 // the window up.
@@ -47,3 +49,5 @@ private:
     std::chrono::steady_clock::time_point deadline_;
     bool ranOut_ = false;
 };
+
+}  // namespace larkspan

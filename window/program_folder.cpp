@@ -15,6 +15,8 @@
 #include "study/first_run.h"
 #include "window/build_info.h"
 
+namespace larkspan {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -110,3 +112,5 @@ fs::path PrepareProgramFolder(const fs::path& executableFolder) {
     }
     return programFolder;
 }
+
+}  // namespace larkspan

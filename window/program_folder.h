@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <optional>
 
+namespace larkspan {
+
 // Paths here stay the bytes the kernel gives: a folder whose name is not
 // UTF-8 (as an old archive unpacks) would not survive a trip through QString,
 // and the library would be looked for somewhere else.
@@ -39,3 +41,5 @@ std::optional<std::filesystem::path> FindSamples(const std::filesystem::path& ex
 // The program's start, up to the window's load sequence: chooses the program
 // folder, and gives a library that does not exist yet the samples.
 std::filesystem::path PrepareProgramFolder(const std::filesystem::path& executableFolder);
+
+}  // namespace larkspan

@@ -20,6 +20,8 @@
 #include "window/picture_guards.h"
 #include "window/qt_text.h"
 
+namespace larkspan {
+
 namespace {
 
 // Why a file was not read as picture data: asked only once the read failed.
@@ -140,3 +142,5 @@ QImage QtPlatformServices::DecodePicture(const std::string& path, QSize size,
     facts.verdict = image.isNull() ? PictureVerdict::NoPicture : PictureVerdict::Shown;
     return image;
 }
+
+}  // namespace larkspan

@@ -16,6 +16,8 @@
 #include "stepping/picture_verdict.h"
 #include "stepping/platform_services.h"
 
+namespace larkspan {
+
 // A picture as the window shows it.
 class QtPicture : public Picture {
 public:
@@ -59,3 +61,5 @@ private:
     QSize pictureBox_;
     bool showingMessage_ = false;
 };
+
+}  // namespace larkspan

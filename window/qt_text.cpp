@@ -4,6 +4,8 @@
 
 #include "window/qt_text.h"
 
+namespace larkspan {
+
 QString ToDisplayText(std::string_view text) {
     QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -22,3 +24,5 @@ QString ToDisplayText(std::string_view text, qsizetype most) {
     }
     return shown;
 }
+
+}  // namespace larkspan

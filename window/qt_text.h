@@ -8,6 +8,8 @@
 
 #include <QString>
 
+namespace larkspan {
+
 // The record's UTF-8 text as Qt shows it: CR LF and a lone CR become the
 // line break Qt expects.
 QString ToDisplayText(std::string_view text);
@@ -17,3 +19,5 @@ QString ToDisplayText(std::string_view text);
 // few hundred thousand characters would freeze the window for minutes; no
 // card needs that many.
 QString ToDisplayText(std::string_view text, qsizetype most);
+
+}  // namespace larkspan

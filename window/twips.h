@@ -6,6 +6,8 @@
 
 #include <QRect>
 
+namespace larkspan {
+
 // The layout is drawn in twips, 1/1440 inch. At 15 twips to a logical pixel
 // it comes out as designed at 96 dpi, and Qt scales logical pixels on denser
 // screens.
@@ -24,3 +26,5 @@ struct TwipsRect {
                 TwipsToPixels(height)};
     }
 };
+
+}  // namespace larkspan

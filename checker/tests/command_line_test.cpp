@@ -12,6 +12,8 @@
 
 #include "testing/temp_folder.h"
 
+namespace larkspan {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -196,3 +198,5 @@ TEST_F(CommandLineTest, AfterTwoHyphensEverythingIsAFile) {
 }
 
 }  // namespace
+
+}  // namespace larkspan

@@ -18,6 +18,8 @@
 #include "testing/hostile_pictures.h"
 #include "testing/temp_folder.h"
 
+namespace larkspan {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -225,3 +227,5 @@ TEST(InstalledCheckerTest, ChecksTheLibraryInTheUsersDataFolder) {
 }
 
 }  // namespace
+
+}  // namespace larkspan

@@ -16,6 +16,8 @@
 #include "testing/child_process.h"
 #include "testing/temp_folder.h"
 
+namespace larkspan {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -483,3 +485,5 @@ TEST(StudyCheckFileTest, APictureBesideAStudyNamedWithoutItsFolderIsFound) {
 }
 
 }  // namespace
+
+}  // namespace larkspan

@@ -10,6 +10,8 @@
 #include "stepping/tests/study_fixture.h"
 #include "testing/recording_platform.h"
 
+namespace larkspan {
+
 namespace {
 
 void Tick(Form1State& state, PlatformServices& platform, int times) {
@@ -156,3 +158,5 @@ TEST(AutoPlayTest, TheGreenLightBlinksEveryTick) {
 }
 
 }  // namespace
+
+}  // namespace larkspan

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <unicode/locid.h>
 
+namespace larkspan {
+
 namespace {
 
 // A text and what the display makes of it.
@@ -73,3 +75,5 @@ TEST(UpperCaseLocaleTest, DoesNotDependOnTheMachinesLocale) {
 }
 
 }  // namespace
+
+}  // namespace larkspan

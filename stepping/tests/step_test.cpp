@@ -10,6 +10,8 @@
 #include "testing/recording_platform.h"
 #include "testing/temp_folder.h"
 
+namespace larkspan {
+
 namespace {
 
 using Message = RecordingPlatform::Message;
@@ -226,3 +228,5 @@ TEST(StepBackSequenceTest, FromTheTitleLineTheNextStepBackBeeps) {
 }
 
 }  // namespace
+
+}  // namespace larkspan

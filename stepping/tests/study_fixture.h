@@ -9,6 +9,8 @@
 
 #include "stepping/form1_state.h"
 
+namespace larkspan {
+
 // A state as the load leaves it: the lines in List1, the title shown, "8" chosen.
 inline Form1State StateWithStudy(std::initializer_list<const char*> lines) {
     Form1State state;
@@ -35,3 +37,5 @@ inline std::string EndNotice(const std::string& title) {
     return title +
            "\r\n\r\nTHE STUDY HAS ENDED BUT WILL RESTART IF YOU ARE IN THE AUTOMATED MODE\r\n";
 }
+
+}  // namespace larkspan

@@ -14,6 +14,8 @@
 #include "testing/child_process.h"
 #include "testing/temp_folder.h"
 
+namespace larkspan {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -254,3 +256,5 @@ TEST(RemoveLeftoverTemporaryFilesTest, RemovesOnlyItsOwnAbandonedFiles) {
 }
 
 }  // namespace
+
+}  // namespace larkspan

@@ -10,6 +10,8 @@
 
 #include "testing/temp_folder.h"
 
+namespace larkspan {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -98,3 +100,5 @@ TEST(RefreshFileListTest, AMissingFolderListsNothing) {
 }
 
 }  // namespace
+
+}  // namespace larkspan

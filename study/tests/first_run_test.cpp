@@ -14,6 +14,8 @@
 #include "testing/child_process.h"
 #include "testing/temp_folder.h"
 
+namespace larkspan {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -218,3 +220,5 @@ TEST(FirstRunUnwritableTest, AProgramFolderThatCannotBeWrittenIsLeftAsItIs) {
 }
 
 }  // namespace
+
+}  // namespace larkspan

@@ -8,6 +8,8 @@
 
 #include "testing/temp_folder.h"
 
+namespace larkspan {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -87,3 +89,5 @@ TEST(CurrentStudyFileTest, FindsTheFileInAnyCase) {
 }
 
 }  // namespace
+
+}  // namespace larkspan

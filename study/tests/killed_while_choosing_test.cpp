@@ -15,6 +15,8 @@
 
 extern char** environ;
 
+namespace larkspan {
+
 namespace {
 
 // The program is killed while it chooses studies over and over. Whatever
@@ -59,3 +61,5 @@ TEST(KilledWhileChoosingTest, TheCurrentStudyIsAlwaysOneStudyWhole) {
 }
 
 }  // namespace
+
+}  // namespace larkspan

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace larkspan {
+
 namespace {
 
 struct KindCase {
@@ -37,3 +39,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+}  // namespace larkspan

@@ -14,6 +14,8 @@
 #include "testing/study_lines.h"
 #include "testing/temp_folder.h"
 
+namespace larkspan {
+
 namespace {
 
 using namespace std::string_literals;
@@ -149,3 +151,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+}  // namespace larkspan

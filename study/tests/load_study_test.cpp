@@ -16,6 +16,8 @@
 #include "testing/study_lines.h"
 #include "testing/temp_folder.h"
 
+namespace larkspan {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -313,3 +315,5 @@ TEST_F(LoadStudyTest, AProgramFolderThatCannotBeWrittenStillLoads) {
 }
 
 }  // namespace
+
+}  // namespace larkspan

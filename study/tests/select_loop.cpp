@@ -9,8 +9,8 @@
 
 #include "study/load_study.h"
 #include "study/select_study.h"
-
 int main(int argc, char* argv[]) {
+    using namespace larkspan;
     if (argc != 2) {
         return 2;
     }

@@ -13,6 +13,8 @@
 #include "testing/study_lines.h"
 #include "testing/temp_folder.h"
 
+namespace larkspan {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -136,3 +138,5 @@ TEST(RefreshStudyListTest, SeesFilesAddedSinceTheLastLook) {
 }
 
 }  // namespace
+
+}  // namespace larkspan

@@ -15,6 +15,8 @@
 #include "testing/study_lines.h"
 #include "testing/temp_folder.h"
 
+namespace larkspan {
+
 namespace {
 
 struct ReadCase {
@@ -227,3 +229,5 @@ TEST(ReadStudyFileTest, AMillionLinesLoadWhole) {
 }
 
 }  // namespace
+
+}  // namespace larkspan

@@ -57,6 +57,8 @@ private:
 
 Q_IMPORT_PLUGIN(RecordingBridgePlugin)
 
+namespace larkspan {
+
 namespace {
 
 using namespace form1_layout;
@@ -307,5 +309,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.row); });
 
 }  // namespace
+
+}  // namespace larkspan
 
 #include "accessibility_test.moc"

@@ -16,6 +16,8 @@
 #include "window/help_texts.h"
 #include "window/tests/window_fixture.h"
 
+namespace larkspan {
+
 namespace {
 
 using namespace form1_layout;
@@ -399,3 +401,5 @@ TEST_F(WindowTest, ExitEndsTheProgram) {
 }
 
 }  // namespace
+
+}  // namespace larkspan

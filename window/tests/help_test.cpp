@@ -7,6 +7,8 @@
 #include "study/folder_names.h"
 #include "window/tests/window_fixture.h"
 
+namespace larkspan {
+
 namespace {
 
 using namespace form1_layout;
@@ -104,3 +106,5 @@ TEST_F(WindowTest, AStudyWithoutLinesIsReportedWhenStepped) {
 }
 
 }  // namespace
+
+}  // namespace larkspan

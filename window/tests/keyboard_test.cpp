@@ -7,6 +7,8 @@
 
 #include "window/tests/window_fixture.h"
 
+namespace larkspan {
+
 namespace {
 
 using namespace form1_layout;
@@ -107,3 +109,5 @@ TEST_F(WindowTest, NoMnemonicIsMarkedTwiceInOneMenu) {
 }
 
 }  // namespace
+
+}  // namespace larkspan

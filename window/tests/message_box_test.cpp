@@ -7,6 +7,8 @@
 
 #include "window/tests/window_fixture.h"
 
+namespace larkspan {
+
 namespace {
 
 using namespace form1_layout;
@@ -55,3 +57,5 @@ TEST_F(MessageBoxStyleTest, ABoxHasItsTextAndAPlainOkButtonWhateverTheStyle) {
 }
 
 }  // namespace
+
+}  // namespace larkspan

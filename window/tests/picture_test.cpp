@@ -14,6 +14,8 @@
 #include "window/qt_platform_services.h"
 #include "window/tests/window_fixture.h"
 
+namespace larkspan {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -260,3 +262,5 @@ TEST_F(PictureWindowTest, AMissingPictureLetsTheNoticeShow) {
 }
 
 }  // namespace
+
+}  // namespace larkspan

@@ -17,6 +17,8 @@
 #include "window/picture_inspection.h"
 #include "window/qt_platform_services.h"
 
+namespace larkspan {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -161,3 +163,5 @@ TEST(InspectPictureTest, GivesTheVerdictOfTheWindowsLoader) {
 }
 
 }  // namespace
+
+}  // namespace larkspan

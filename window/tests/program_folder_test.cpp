@@ -17,6 +17,8 @@
 #include "testing/child_process.h"
 #include "testing/temp_folder.h"
 
+namespace larkspan {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -224,3 +226,5 @@ TEST(LaterStartTest, ALaterStartLeavesTheLibraryAsTheUserMadeIt) {
 }
 
 }  // namespace
+
+}  // namespace larkspan

@@ -9,8 +9,14 @@
 
 #include "window/faces.h"
 
+namespace larkspan {
+
 // Widgets need an application object, and the tests need no display.
+
+}  // namespace larkspan
+
 int main(int argc, char* argv[]) {
+    using namespace larkspan;
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);
     SubstituteMissingFaces();

@@ -19,6 +19,8 @@
 #include "window/form1.h"
 #include "window/form1_layout.h"
 
+namespace larkspan {
+
 // What a message box showed, read off the box itself.
 struct ShownBox {
     QString title;
@@ -106,3 +108,5 @@ protected:
     TempFolder program;
     std::unique_ptr<Form1> form;
 };
+
+}  // namespace larkspan
