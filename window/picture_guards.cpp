@@ -71,8 +71,8 @@ int CountJpegScans(std::string_view bytes, int most) {
 }
 
 DeadlineDevice::DeadlineDevice(std::string_view data,
-                               std::chrono::steady_clock::time_point deadline)
-    : data_(data), deadline_(deadline) {}
+                               std::chrono::steady_clock::time_point deadline, qint64 mostPerRead)
+    : data_(data), deadline_(deadline), mostPerRead_(mostPerRead) {}
 
 qint64 DeadlineDevice::readData(char* data, qint64 most) {
     if (ranOut_ || std::chrono::steady_clock::now() > deadline_) {
@@ -83,7 +83,8 @@ qint64 DeadlineDevice::readData(char* data, qint64 most) {
     if (from >= data_.size()) {
         return 0;
     }
-    const std::size_t count = std::min(data_.size() - from, static_cast<std::size_t>(most));
+    const std::size_t count =
+        std::min(data_.size() - from, static_cast<std::size_t>(std::min(most, mostPerRead_)));
     std::memcpy(data, data_.data() + from, count);
     return static_cast<qint64>(count);
 }

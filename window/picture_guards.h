@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <limits>
 #include <string_view>
 
 #include <QIODevice>
@@ -34,8 +35,12 @@ int CountJpegScans(std::string_view bytes, int most);
 class DeadlineDevice : public QIODevice {
     Q_OBJECT
 public:
-    // `data` must outlive the device.
-    DeadlineDevice(std::string_view data, std::chrono::steady_clock::time_point deadline);
+    // `data` must outlive the device. A read gives at most `mostPerRead`
+    // bytes, so that a decoder that does much with little data still comes
+    // back often enough; only a decoder that takes short reads as they come
+    // may be given less than all it asks for.
+    DeadlineDevice(std::string_view data, std::chrono::steady_clock::time_point deadline,
+                   qint64 mostPerRead = std::numeric_limits<qint64>::max());
 
     bool RanOut() const { return ranOut_; }
     qint64 size() const override { return static_cast<qint64>(data_.size()); }
@@ -47,6 +52,7 @@ protected:
 private:
     std::string_view data_;
     std::chrono::steady_clock::time_point deadline_;
+    qint64 mostPerRead_;
     bool ranOut_ = false;
 };
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <new>
 #include <optional>
 #include <system_error>
@@ -105,11 +106,17 @@ QImage QtPlatformServices::DecodePicture(const std::string& path, QSize size,
         facts.verdict = WhyNotRead(path, limitBytes);
         return {};
     }
-    if (CountJpegScans(*bytes, kMostJpegScans) > kMostJpegScans) {
+    const int jpegScans = CountJpegScans(*bytes, kMostJpegScans);
+    if (jpegScans > kMostJpegScans) {
         facts.verdict = PictureVerdict::TooManyScans;
         return {};
     }
-    DeadlineDevice input(*bytes, deadline);
+    // Qt's JPEG reader asks for 4 kB at a time, in which a hostile file
+    // packs seventy scans and a third of a second of decoding. It takes a
+    // short read as it comes, so it gets 1 kB: the deadline is then met to
+    // within a tenth of a second.
+    DeadlineDevice input(*bytes, deadline,
+                         jpegScans > 0 ? 1024 : std::numeric_limits<qint64>::max());
     // Unbuffered, so that the decoder's every read reaches the deadline.
     input.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     QImageReader reader(&input);
