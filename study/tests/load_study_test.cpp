@@ -271,6 +271,13 @@ TEST_F(LoadStudyTest, AStudyThereIsNoMemoryForIsSkipped) {
               "");
 }
 
+// What a load that could read no study leaves: the window as it starts.
+void ExpectNoStudyLoaded(ChildChecks& checks, const Form1State& state) {
+    checks.Expect(state.List1.Empty(), "List1 is empty");
+    checks.Expect(state.Label2 == "STUDY", "Label2 shows STUDY");
+    checks.Expect(state.Combo1.Text() == "8", "Combo1 shows 8");
+}
+
 TEST_F(LoadStudyTest, AnUnreadableCurrentStudyLoadsNothing) {
     OpenToEveryone(program.path());
     WriteFile(program / "default.ini", "T\nQ-a\n");
@@ -278,9 +285,7 @@ TEST_F(LoadStudyTest, AnUnreadableCurrentStudyLoadsNothing) {
     EXPECT_EQ(RunUnprivileged([&](ChildChecks& checks) {
                   Form1State fresh;
                   LoadStudy(fresh, program.path());
-                  checks.Expect(fresh.List1.Empty(), "List1 is empty");
-                  checks.Expect(fresh.Label2 == "STUDY", "Label2 shows STUDY");
-                  checks.Expect(fresh.Combo1.Text() == "8", "Combo1 shows 8");
+                  ExpectNoStudyLoaded(checks, fresh);
               }),
               "");
 }
@@ -291,9 +296,7 @@ TEST_F(LoadStudyTest, AProgramFolderThatCannotBeWrittenStartsEmpty) {
     EXPECT_EQ(RunUnprivileged([&](ChildChecks& checks) {
                   Form1State fresh;
                   LoadStudy(fresh, program.path());
-                  checks.Expect(fresh.List1.Empty(), "List1 is empty");
-                  checks.Expect(fresh.Label2 == "STUDY", "Label2 shows STUDY");
-                  checks.Expect(fresh.Combo1.Text() == "8", "Combo1 shows 8");
+                  ExpectNoStudyLoaded(checks, fresh);
                   checks.Expect(fresh.File1.names.empty(), "File1 lists nothing");
               }),
               "");
