@@ -146,7 +146,8 @@ std::string GradientPng(int width, int height, bool alpha, bool interlaced) {
     struct Pass {
         int x0, y0, dx, dy;
     };
-    // Adam7, from the PNG specification; a plain image is one pass of all.
+    // Adam7 interlacing, seven passes over the pixels as PNG lays them out;
+    // a plain image is one pass of all.
     static constexpr Pass kAdam7[] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
                                       {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
     static constexpr Pass kWhole[] = {{0, 0, 1, 1}};
