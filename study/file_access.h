@@ -28,12 +28,13 @@ public:
 
     int get() const { return fd_; }
     bool valid() const { return fd_ >= 0; }
-    // Hands the descriptor over to a caller that closes it itself.
-    int Release() { return std::exchange(fd_, -1); }
 
 private:
     int fd_;
 };
+
+// Whether anything at all is at `path`, a link that leads nowhere included.
+bool NamesSomething(const std::filesystem::path& path);
 
 // Opens a regular file (or a link to one) for reading without waiting on a
 // FIFO; nothing for anything else.

@@ -79,19 +79,23 @@ void SortStudyNames(std::vector<std::string>& names, const std::string& locale) 
     }
 }
 
-void RefreshFileList(FileListView& File1) {
+std::vector<std::string> ListFiles(const fs::path& folder, std::string_view pattern) {
     std::vector<std::string> found;
     std::error_code error;
-    for (fs::directory_iterator it(File1.path, error), end; !error && it != end;
-         it.increment(error)) {
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         std::string name = it->path().filename().string();
         std::error_code statusError;
-        if (name.starts_with('.') || !MatchesPattern(name, File1.pattern) ||
+        if (name.starts_with('.') || !MatchesPattern(name, pattern) ||
             !it->is_regular_file(statusError)) {
             continue;
         }
         found.push_back(std::move(name));
     }
+    return found;
+}
+
+void RefreshFileList(FileListView& File1) {
+    std::vector<std::string> found = ListFiles(File1.path, File1.pattern);
     SortStudyNames(found, UserCollationLocale());
     File1.names = std::move(found);
     File1.listIndex = -1;

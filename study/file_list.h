@@ -4,17 +4,22 @@
 
 #pragma once
 
+#include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "stepping/form1_state.h"
 
 namespace larkspan {
 
-// Re-reads File1's folder: the regular files (or links to them) whose names
-// match File1's pattern, hidden dot files left out, in the order of
-// SortStudyNames for the user's locale. A folder that cannot be read lists
-// nothing. The selection is cleared.
+// The names of the regular files (or links to them) in `folder` that match
+// `pattern`, hidden dot files left out, in the order the folder gives them.
+// A folder that cannot be read lists nothing.
+std::vector<std::string> ListFiles(const std::filesystem::path& folder, std::string_view pattern);
+
+// Re-reads File1's folder: ListFiles of its pattern, in the order of
+// SortStudyNames for the user's locale. The selection is cleared.
 void RefreshFileList(FileListView& File1);
 
 // Sorts names as a file manager does: by the collation of `locale` (an ICU

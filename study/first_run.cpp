@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "study/file_access.h"
+#include "study/file_list.h"
 #include "study/folder_names.h"
 #include "study/load_study.h"
 
@@ -18,24 +19,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool Exists(const fs::path& path) {
-    std::error_code error;
-    return fs::symlink_status(path, error).type() != fs::file_type::not_found;
-}
-
-// Copies the regular files of `from` whose names match `pattern` into `to`.
-// A link to a regular file is copied as the file it leads to, since a
-// packager may have linked two identical samples.
+// Copies the files of `from` that ListFiles gives into `to`. A link is
+// copied as the file it leads to, since a packager may have linked two
+// identical samples.
 void CopyMatchingFiles(const fs::path& from, const fs::path& to, std::string_view pattern) {
-    std::error_code error;
-    for (fs::directory_iterator it(from, error), end; !error && it != end; it.increment(error)) {
-        const fs::path& entry = it->path();
-        const std::string name = entry.filename().string();
-        std::error_code ignored;
-        if (name.front() != '.' && MatchesPattern(name, pattern) &&
-            fs::is_regular_file(entry, ignored)) {
-            CopyFileAtomically(entry, to / name);
-        }
+    for (const std::string& name : ListFiles(from, pattern)) {
+        CopyFileAtomically(from / name, to / name);
     }
 }
 
@@ -48,7 +37,7 @@ bool CreateLibraryFromSamples(const fs::path& programFolder, const fs::path& sam
         return false;
     }
     const fs::path library = LibraryFolder(programFolder);
-    if (Exists(library)) {
+    if (NamesSomething(library)) {
         return false;
     }
     // mkdir, which fails on any existing name, is the last word on whether the
@@ -62,7 +51,8 @@ bool CreateLibraryFromSamples(const fs::path& programFolder, const fs::path& sam
     }
     CopyMatchingFiles(samplesFolder, library, kStudyPattern);
 
-    if (const fs::path currentStudy = CurrentStudyFile(programFolder); !Exists(currentStudy)) {
+    if (const fs::path currentStudy = CurrentStudyFile(programFolder);
+        !NamesSomething(currentStudy)) {
         CopyFileAtomically(library / currentSample, currentStudy);
     }
     return true;

@@ -8,6 +8,8 @@
 #include <string>
 #include <system_error>
 
+#include "study/file_access.h"
+
 namespace larkspan {
 
 namespace fs = std::filesystem;
@@ -90,11 +92,7 @@ fs::path LibraryFolder(const fs::path& programFolder) {
 }
 
 fs::path CurrentStudyFile(const fs::path& programFolder) {
-    const auto exists = [](const fs::path& path) {
-        std::error_code error;
-        return fs::symlink_status(path, error).type() != fs::file_type::not_found && !error;
-    };
-    return FindIgnoringCase(programFolder, "default.ini", exists)
+    return FindIgnoringCase(programFolder, "default.ini", NamesSomething)
         .value_or(programFolder / "default.ini");
 }
 

@@ -119,7 +119,6 @@ std::string LineList::Line(long index) const {
 void LineList::SetListIndex(long index) {
     if (index < 0 || index >= Count()) {
         listIndex_ = -1;
-        selectedIsConverted_ = false;
         return;
     }
     // Stepping goes forward a line at a time: the next line starts where
@@ -129,8 +128,7 @@ void LineList::SetListIndex(long index) {
             listIndex_ >= 0 && index == listIndex_ + 1 ? After(selected_, index) : Locate(index);
         listIndex_ = index;
     }
-    selectedIsConverted_ = IsForeign(index);
-    if (selectedIsConverted_) {
+    if (IsForeign(index)) {
         selectedConverted_.clear();
         AppendAsUtf8(selected_, true, selectedConverted_);
     }
@@ -140,7 +138,7 @@ std::string_view LineList::Text() const {
     if (listIndex_ < 0) {
         return {};
     }
-    if (selectedIsConverted_) {
+    if (IsForeign(listIndex_)) {
         return selectedConverted_;
     }
     return std::string_view(text_).substr(selected_.start, selected_.length);

@@ -95,8 +95,7 @@ private:
 
     long listIndex_ = -1;
     Place selected_;
-    std::string selectedConverted_;  // the selected line, when it had to be converted
-    bool selectedIsConverted_ = false;
+    std::string selectedConverted_;  // the selected line, when it is foreign
 };
 
 // Makes a list out of text just read, in place: the reader hands over the

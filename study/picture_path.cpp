@@ -4,7 +4,7 @@
 
 #include "study/picture_path.h"
 
-#include <system_error>
+#include "study/file_access.h"
 
 namespace larkspan {
 
@@ -15,11 +15,6 @@ namespace {
 fs::path InLibrary(std::string_view path, const fs::path& libraryFolder) {
     const fs::path named(path);
     return named.is_absolute() || libraryFolder.empty() ? named : libraryFolder / named;
-}
-
-bool NamesSomething(const fs::path& path) {
-    std::error_code error;
-    return fs::symlink_status(path, error).type() != fs::file_type::not_found && !error;
 }
 
 }  // namespace

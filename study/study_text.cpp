@@ -169,10 +169,6 @@ LineList SplitUtf16(std::string bytes, std::size_t from, bool bigEndian) {
 
 }  // namespace
 
-LineList SplitStudyLines(std::string text) {
-    return Split(std::move(text), 0, LineList::Fallback::ReplaceInvalid);
-}
-
 LineList DecodeStudyLines(std::string bytes) {
     const Detected detected = DetectEncoding(bytes);
     switch (detected.encoding) {

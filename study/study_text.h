@@ -55,9 +55,6 @@ struct StudyTextReading {
 // instead of keeping the lines.
 StudyTextReading DescribeStudyText(std::string_view bytes);
 
-// Splits text that is UTF-8 already.
-LineList SplitStudyLines(std::string text);
-
 // Reads a study file into lines. Anything but a readable regular file (a
 // folder, a FIFO, a device, a missing file), a file bigger than
 // kLargestStudyBytes, or one there is not memory enough for has no lines,

@@ -179,7 +179,7 @@ TEST(IsValidUtf8Test, AcceptsOnlyWellFormedSequences) {
 // last line end was.
 TEST(LineListTest, AppendsAfterAnyLastLineEnd) {
     for (const char* file : {"T\nQ-a", "T\nQ-a\r", "T\nQ-a\r\n", "T\nQ-a\n"}) {
-        LineList lines = SplitStudyLines(file);
+        LineList lines = DecodeStudyLines(file);
         lines.Append("\nx");
         lines.Append("y\r");
         lines.Append("");
@@ -222,7 +222,7 @@ TEST(ReadStudyFileTest, AMillionLinesLoadWhole) {
         text += i % 2 == 0 ? "Q-question\r\n" : "A-answer\r\n";
     }
     text += "A-last";
-    const LineList lines = SplitStudyLines(std::move(text));
+    const LineList lines = DecodeStudyLines(std::move(text));
     ASSERT_EQ(lines.Count(), 1'000'001);
     EXPECT_EQ(lines.Line(32'767), "A-answer");
     EXPECT_EQ(lines.Line(1'000'000), "A-last");
