@@ -148,7 +148,7 @@ public:
             platform_.loaded.reset();
             StepForward(state_, platform_);
             line_ = i + 1;
-            const std::string text(state_.List1.Text());
+            const std::string_view text = state_.List1.Text();
             const LineKind kind = ClassifyLine(text);
             anyQuestion = anyQuestion || kind == LineKind::Question;
             if (i == 0) {
@@ -209,9 +209,7 @@ private:
         if (firstNonBlank == std::string_view::npos) {
             Add(Severity::Warning, "blank line: this step shows nothing new");
         } else if (start == "q-" || start == "a-" || start == "p-") {
-            std::string upper(start);
-            upper[0] = static_cast<char>(upper[0] - 'a' + 'A');
-            Add(Severity::Warning, Quote(start) + " is no marker, only " + Quote(upper) +
+            Add(Severity::Warning, Quote(start) + " is no marker, only " + Quote(UpperCase(start)) +
                                        " is: this step shows nothing new");
         } else if (ClassifyLine(text.substr(firstNonBlank)) != LineKind::Other) {
             Add(Severity::Warning, "the line starts with a blank before " +
@@ -230,7 +228,10 @@ private:
     }
 
     void CheckCard(std::string_view text, LineKind kind) {
-        const std::string shown = UpperCase(state_.TxtTempHold);
+        // The card is its heading, a rule, and the text as shown.
+        const std::string_view card = state_.TxtFortune.text;
+        const std::string_view shown =
+            card.substr(card.find(kCrLf, card.find(kCrLf) + kCrLf.size()) + kCrLf.size());
         if (LostMoreMarkers(text)) {
             Add(Severity::Warning, MarkersRemoved(text.substr(2), "further on in the line") +
                                        ": shown as " + Quote(shown));
@@ -262,7 +263,7 @@ private:
             Add(Severity::Error, "the picture line names no file: the step shows no picture");
             return;
         }
-        if (!platform_.loaded || !settings_.inspectPicture) {
+        if (!settings_.inspectPicture) {
             return;
         }
         const fs::path file = *platform_.loaded;
@@ -314,9 +315,6 @@ private:
     // Said of a relative path that names nothing in the library: a study
     // copied into the library without its pictures folder.
     std::string BesideTheStudy(std::string_view path, const fs::path& inLibrary) const {
-        if (fs::path(path).is_absolute()) {
-            return "";
-        }
         const fs::path beside = PictureFileFor(path, studyFolder_);
         std::error_code error;
         if (beside == inLibrary || !fs::exists(beside, error)) {
@@ -338,11 +336,10 @@ private:
         }
         const std::string looks = stretch > 1 ? OneDecimal(stretch) + " times as wide"
                                               : OneDecimal(1 / stretch) + " times as high";
-        Add(Severity::Note, "the picture is " + std::to_string(facts.width) + " x " +
-                                std::to_string(facts.height) +
-                                " pixels and is stretched to the picture box, about 1.4 times as "
-                                "wide as high: it looks " +
-                                looks + " as it is");
+        Add(Severity::Note,
+            "the picture is " + std::to_string(facts.width) + " x " + std::to_string(facts.height) +
+                " pixels and is stretched to the picture box, about " + OneDecimal(box) +
+                " times as wide as high: it looks " + looks + " as it is");
     }
 
     const fs::path& studyFolder_;
@@ -355,39 +352,23 @@ private:
 
 const std::string kNoQuestionsShown = "stepping shows \"" + std::string(kNoQuestionsText) + "\"";
 
-// Why a study has no lines, once reading it gave none.
-std::string WhyNoLines(const fs::path& file) {
-    std::error_code error;
-    const fs::file_status status = fs::status(file, error);
-    if (status.type() == fs::file_type::not_found) {
-        return "no such file";
+// Why a study could not be read, in the user's words.
+std::string WhyNotReadWords(const ReadFailure& failure) {
+    switch (failure.why) {
+        case ReadFailure::Why::Missing:
+            return "no such file";
+        case ReadFailure::Why::Folder:
+            return "is a folder, not a study";
+        case ReadFailure::Why::NotAFile:
+            return "is not a regular file, and Larkspan reads no study from it";
+        case ReadFailure::Why::TooBig:
+            return "the file is bigger than " + std::to_string(kLargestStudyBytes >> 20) +
+                   " MiB, so Larkspan reads none of it: " + kNoQuestionsShown;
+        case ReadFailure::Why::Refused:
+            break;
     }
-    if (error) {
-        return "cannot be read: " + error.message();
-    }
-    if (fs::is_directory(status)) {
-        return "is a folder, not a study";
-    }
-    if (!fs::is_regular_file(status)) {
-        return "is not a regular file, and Larkspan reads no study from it";
-    }
-    const std::uintmax_t size = fs::file_size(file, error);
-    if (!error && size > kLargestStudyBytes) {
-        return "the file is bigger than " + std::to_string(kLargestStudyBytes >> 20) +
-               " MiB, so Larkspan reads none of it: " + kNoQuestionsShown;
-    }
-    const FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (!fd.valid()) {
-        return "cannot be read (" + std::generic_category().message(errno) +
-               "): " + kNoQuestionsShown;
-    }
-    if (size == 0) {
-        return "the file is empty: " + kNoQuestionsShown;
-    }
-    // A byte order mark and nothing after it; or a study that did not fit
-    // in the memory left.
-    return size <= 3 ? "the file holds only a byte order mark: " + kNoQuestionsShown
-                     : "cannot be read (not enough memory): " + kNoQuestionsShown;
+    return "cannot be read" + (failure.detail.empty() ? "" : " (" + failure.detail + ")") + ": " +
+           kNoQuestionsShown;
 }
 
 std::string EncodingWords(StudyEncoding encoding) {
@@ -421,16 +402,9 @@ std::string LineEndWords(const StudyTextReading& reading) {
 }
 
 // The notes of -v: how the file was read, and each line that was not UTF-8.
-void AddReadingNotes(const fs::path& file, const LineList& lines, std::vector<Finding>& findings) {
-    std::optional<std::string> bytes;
-    try {
-        bytes = ReadRegularFile(file, kLargestStudyBytes);
-    } catch (const std::bad_alloc&) {
-    }
-    if (!bytes) {
-        return;
-    }
-    const StudyTextReading reading = DescribeStudyText(*bytes);
+void AddReadingNotes(std::string_view bytes, const LineList& lines,
+                     std::vector<Finding>& findings) {
+    const StudyTextReading reading = DescribeStudyText(bytes);
     const bool marked = reading.encoding == StudyEncoding::Utf8WithBom;
     std::string text = "read as " + EncodingWords(reading.encoding) + "; " +
                        Plural(reading.lines, "line", "lines");
@@ -441,9 +415,6 @@ void AddReadingNotes(const fs::path& file, const LineList& lines, std::vector<Fi
     text += "; line ends: " + LineEndWords(reading);
     findings.push_back({1, Severity::Note, std::move(text)});
     for (const long index : reading.foreignLines) {
-        if (index >= lines.Count()) {
-            break;  // the file changed while it was read
-        }
         findings.push_back({index + 1, Severity::Note,
                             (marked ? "bytes that are not UTF-8 are shown as \"" +
                                           std::string(kReplacement) + "\": "
@@ -478,13 +449,35 @@ std::vector<Finding> CheckStudyLines(LineList lines, const fs::path& studyFolder
 }
 
 std::vector<Finding> CheckStudyFile(const fs::path& file, const CheckSettings& settings) {
+    // Read as ReadStudyFile reads a study, from one read of the file, which
+    // the notes of -v describe too.
     std::vector<Finding> findings;
-    LineList lines = ReadStudyFile(file);
-    if (settings.verbose) {
-        AddReadingNotes(file, lines, findings);
+    LineList lines;
+    std::size_t fileBytes = 0;
+    try {
+        std::optional<std::string> bytes = ReadRegularFile(file, kLargestStudyBytes);
+        if (!bytes) {
+            findings.push_back(
+                {1, Severity::Error, WhyNotReadWords(WhyNotRead(file, kLargestStudyBytes))});
+            return findings;
+        }
+        fileBytes = bytes->size();
+        if (settings.verbose) {
+            lines = DecodeStudyLines(*bytes);
+            AddReadingNotes(*bytes, lines, findings);
+        } else {
+            lines = DecodeStudyLines(std::move(*bytes));
+        }
+    } catch (const std::bad_alloc&) {
+        findings.push_back(
+            {1, Severity::Error, "cannot be read (not enough memory): " + kNoQuestionsShown});
+        return findings;
     }
     if (lines.Empty()) {
-        findings.push_back({1, Severity::Error, WhyNoLines(file)});
+        findings.push_back(
+            {1, Severity::Error,
+             (fileBytes == 0 ? "the file is empty: " : "the file holds only a byte order mark: ") +
+                 kNoQuestionsShown});
         return findings;
     }
     if (std::optional<std::string> unlisted = UnlistedName(file)) {

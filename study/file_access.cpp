@@ -191,6 +191,31 @@ std::optional<std::string> ReadRegularFile(const fs::path& path, std::size_t mos
     return content;
 }
 
+ReadFailure WhyNotRead(const fs::path& path, std::size_t mostBytes) {
+    using Why = ReadFailure::Why;
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (status.type() == fs::file_type::not_found) {
+        return {Why::Missing, ""};
+    }
+    if (error) {
+        return {Why::Refused, error.message()};
+    }
+    if (fs::is_directory(status)) {
+        return {Why::Folder, ""};
+    }
+    if (!fs::is_regular_file(status)) {
+        return {Why::NotAFile, ""};
+    }
+    const std::uintmax_t size = fs::file_size(path, error);
+    if (!error && size > mostBytes) {
+        return {Why::TooBig, ""};
+    }
+    errno = 0;
+    const FileDescriptor fd = OpenRegularFile(path);
+    return {Why::Refused, fd.valid() || errno == 0 ? "" : std::generic_category().message(errno)};
+}
+
 bool TouchFile(const fs::path& path) {
     // O_NOFOLLOW: a link is never followed to create a file somewhere else;
     // a link that leads to a file needs no creating anyway.

@@ -46,6 +46,14 @@ FileDescriptor OpenRegularFile(const std::filesystem::path& path);
 std::optional<std::string> ReadRegularFile(const std::filesystem::path& path,
                                            std::size_t mostBytes);
 
+// Why ReadRegularFile(path, mostBytes) gave nothing, asked once it has.
+struct ReadFailure {
+    enum class Why { Missing, Folder, NotAFile, TooBig, Refused };
+    Why why;
+    std::string detail;  // for Refused, the system's words when it gave any
+};
+ReadFailure WhyNotRead(const std::filesystem::path& path, std::size_t mostBytes);
+
 // Creates an empty file when there is none; an existing file is not changed,
 // and a symbolic link is left alone.
 bool TouchFile(const std::filesystem::path& path);

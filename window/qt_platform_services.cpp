@@ -25,22 +25,17 @@ namespace larkspan {
 
 namespace {
 
-// Why a file was not read as picture data: asked only once the read failed.
-PictureVerdict WhyNotRead(const std::string& path, qint64 limitBytes) {
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(path, error);
-    if (status.type() == std::filesystem::file_type::not_found) {
-        return PictureVerdict::Missing;
-    }
-    if (error) {
-        return PictureVerdict::Unreadable;
-    }
-    if (!std::filesystem::is_regular_file(status)) {
-        return PictureVerdict::NotAFile;
-    }
-    const std::uintmax_t bytes = std::filesystem::file_size(path, error);
-    if (!error && limitBytes > 0 && bytes > std::uintmax_t(limitBytes)) {
-        return PictureVerdict::FileTooBig;
+PictureVerdict Verdict(const ReadFailure& failure) {
+    switch (failure.why) {
+        case ReadFailure::Why::Missing:
+            return PictureVerdict::Missing;
+        case ReadFailure::Why::Folder:
+        case ReadFailure::Why::NotAFile:
+            return PictureVerdict::NotAFile;
+        case ReadFailure::Why::TooBig:
+            return PictureVerdict::FileTooBig;
+        case ReadFailure::Why::Refused:
+            break;
     }
     return PictureVerdict::Unreadable;
 }
@@ -93,17 +88,18 @@ QImage QtPlatformServices::DecodePicture(const std::string& path, QSize size,
     // of letting it eat the memory; no picture that fits in it needs a file
     // bigger than it either.
     const qint64 limitBytes = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
+    const std::size_t mostBytes = limitBytes > 0 ? std::size_t(limitBytes) : SIZE_MAX;
     std::optional<std::string> bytes;
     try {
         // Read by hand so that only a regular file is ever read: a FIFO or
         // a device named in a study would otherwise hang the window.
-        bytes = ReadRegularFile(path, limitBytes > 0 ? std::size_t(limitBytes) : SIZE_MAX);
+        bytes = ReadRegularFile(path, mostBytes);
     } catch (const std::bad_alloc&) {
         facts.verdict = PictureVerdict::Unreadable;
         return {};
     }
     if (!bytes) {
-        facts.verdict = WhyNotRead(path, limitBytes);
+        facts.verdict = Verdict(WhyNotRead(path, mostBytes));
         return {};
     }
     const int jpegScans = CountJpegScans(*bytes, kMostJpegScans);

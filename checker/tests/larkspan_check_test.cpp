@@ -151,7 +151,7 @@ TEST_F(CheckerProgramTest, ReportsEachProblemOnItsLineWithItsSeverity) {
                   "the step cannot show it\n" +
                   at +
                   "7: note: the picture is 400 x 600 pixels and is stretched to the picture "
-                  "box, about 1.4 times as wide as high: it looks 2.3 times as wide as it is\n" +
+                  "box, about 1.5 times as wide as high: it looks 2.3 times as wide as it is\n" +
                   at + "9: warning: blank line: this step shows nothing new\n" + at +
                   "10: warning: \"q-\" is no marker, only \"Q-\" is: this step shows nothing "
                   "new\n" +

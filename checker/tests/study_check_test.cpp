@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "s.qna:6: error: no picture at \"{lib}/pictures/missing.jpg\": the step "
                    "cannot show it",
                    "s.qna:7: note: the picture is 400 x 600 pixels and is stretched to the "
-                   "picture box, about 1.4 times as wide as high: it looks 2.3 times as wide as "
+                   "picture box, about 1.5 times as wide as high: it looks 2.3 times as wide as "
                    "it is",
                    "s.qna:8: warning: the answer is too long to show in full: the text area "
                    "shows the first 9980 of its 9981 characters, then \"\xE2\x80\xA6\"",
@@ -344,10 +344,10 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"pictures_far_from_the_box",
                   "T\nQ-q\nP-pictures/square.jpg\nP-pictures/wide.jpg\n",
                   {"s.qna:3: note: the picture is 500 x 500 pixels and is stretched to the "
-                   "picture box, about 1.4 times as wide as high: it looks 1.5 times as wide as "
+                   "picture box, about 1.5 times as wide as high: it looks 1.5 times as wide as "
                    "it is",
                    "s.qna:4: note: the picture is 1000 x 500 pixels and is stretched to the "
-                   "picture box, about 1.4 times as wide as high: it looks 1.3 times as high as "
+                   "picture box, about 1.5 times as wide as high: it looks 1.3 times as high as "
                    "it is"},
                   [](const Fixture& f) {
                       Picture(f.library / "pictures" / "square.jpg", "Shown 500x500");
