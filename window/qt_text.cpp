@@ -14,12 +14,14 @@ QString ToDisplayText(std::string_view text) {
 }
 
 QString ToDisplayText(std::string_view text, qsizetype most) {
-    // Never decode more than can be shown: a UTF-16 unit takes at most
-    // four bytes of UTF-8, and a CR LF pair becomes one unit.
-    const auto enough = static_cast<std::size_t>(most) * 4 + 2;
+    // Never decode more than can be shown: a UTF-16 unit comes from at most
+    // three bytes of UTF-8 (and a CR LF pair from two), so this many bytes
+    // give more units than `most` whenever there are more to give.
+    const auto enough = static_cast<std::size_t>(most) * 3 + 2;
     QString shown = ToDisplayText(text.substr(0, std::min(text.size(), enough)));
-    if (shown.size() > most || text.size() > enough) {
-        shown.truncate(most);
+    if (shown.size() > most) {
+        // Not between the two halves of a character beyond U+FFFF.
+        shown.truncate(shown.at(most - 1).isHighSurrogate() ? most - 1 : most);
         shown += QChar(0x2026);
     }
     return shown;
