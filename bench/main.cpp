@@ -236,8 +236,7 @@ void PictureFigures(const fs::path& work) {
     Form1State state;
     state.List1.Append("T");
     state.List1.Append("P-" + photo.string());
-    QtPlatformServices platform(
-        nullptr, QSize(TwipsToPixels(kPictureWidthTwips), TwipsToPixels(kPictureHeightTwips)));
+    QtPlatformServices platform(nullptr, QtPlatformServices::PictureBox());
     const auto stepOntoPicture = [&] {
         state.TxtCurrentListIndex = 0;
         state.Image1.picture.reset();
@@ -251,7 +250,7 @@ void PictureFigures(const fs::path& work) {
     Report({"picture_ratio", "a step onto a 24-megapixel JPEG, vs djpeg -scale 1/8",
             vsDjpeg.Ratio(), 1.15, Runs(vsDjpeg, "ms", 1000)});
 
-    const QSize box(TwipsToPixels(kPictureWidthTwips), TwipsToPixels(kPictureHeightTwips));
+    const QSize box = QtPlatformServices::PictureBox();
     const Comparison vsFull = Alternate(5, stepOntoPicture, [&] {
         return Time([&] {
             QImageReader reader(QString::fromStdString(photo.string()));
@@ -280,7 +279,7 @@ void HostilePictureFigure(const fs::path& work) {
         {"png-interlaced-5600.png", [] { return GradientPng(5600, 5600, false, true); }},
         {"png-rgba-11200x2800.png", [] { return GradientPng(11200, 2800, true, false); }},
     };
-    const QSize box(TwipsToPixels(kPictureWidthTwips), TwipsToPixels(kPictureHeightTwips));
+    const QSize box = QtPlatformServices::PictureBox();
     double worst = 0;
     std::string worstName;
     for (const Input& input : inputs) {

@@ -26,6 +26,8 @@ struct CheckerSetup {
 // Exit statuses, as --help gives them.
 inline constexpr int kCheckedWithoutErrors = 0;
 inline constexpr int kFoundErrors = 1;
+// A wrong command line; also findings that could not be written, as the
+// manual page says.
 inline constexpr int kWrongUsage = 2;
 
 // Runs larkspan-check on `arguments`, the command line after the program's

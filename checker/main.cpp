@@ -20,7 +20,7 @@ int main(int argc, char* argv[]) {
     // needs no display.
     QCoreApplication application(argc, argv);
 
-    const CheckerSetup setup{LibraryFolder(ChooseProgramFolder(ExecutableFolder())), InspectPicture,
+    const CheckerSetup setup{LibraryFolder(ProgramFolderFor(ExecutableFolder())), InspectPicture,
                              build_info::kVersion, build_info::kOwnership};
     const int status = RunCheck(arguments, setup, std::cout, std::cerr);
     // Findings that never arrived (a full disk, a closed pipe) are no clean bill.

@@ -6,8 +6,11 @@
 
 #include <array>
 #include <cstdlib>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "testing/temp_folder.h"
 
 namespace larkspan {
 
@@ -50,6 +53,44 @@ std::string RunInChild(const std::function<void(ChildChecks&)>& body) {
                std::to_string(WEXITSTATUS(status));
     }
     return failed;
+}
+
+ProgramRun RunProgram(const std::filesystem::path& executable,
+                      const std::vector<std::string>& arguments, const std::filesystem::path& home,
+                      const std::filesystem::path& folder) {
+    // Kept apart from the home, whose contents a test may look at.
+    const TempFolder capture;
+    const std::filesystem::path out = capture / "out";
+    const std::filesystem::path err = capture / "err";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(outFd, STDOUT_FILENO);
+        ::dup2(errFd, STDERR_FILENO);
+        ::setenv("HOME", home.c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+        ::unsetenv("DISPLAY");
+        ::unsetenv("WAYLAND_DISPLAY");
+        ::unsetenv("QT_QPA_PLATFORM");
+        if (::chdir(folder.c_str()) != 0) {
+            std::_Exit(126);
+        }
+        std::vector<char*> argv{const_cast<char*>(executable.c_str())};
+        for (const std::string& argument : arguments) {
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        }
+        argv.push_back(nullptr);
+        ::execv(executable.c_str(), argv.data());
+        std::_Exit(127);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ProgramRun run;
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = ReadFile(out);
+    run.err = ReadFile(err);
+    return run;
 }
 
 std::string RunUnprivileged(const std::function<void(ChildChecks&)>& body) {

@@ -4,9 +4,11 @@
 
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace larkspan {
 
@@ -29,6 +31,20 @@ private:
 // check held, else the checks that failed, or how the child ended when it
 // could not say.
 std::string RunInChild(const std::function<void(ChildChecks&)>& body);
+
+// What a program run by RunProgram did.
+struct ProgramRun {
+    int status = -1;  // its exit status; -1 when it did not exit
+    std::string out;
+    std::string err;
+};
+
+// Runs `executable` with `arguments` in `folder`, as a person's own start
+// would: with `home` as its home, home/data as its data folder, and no
+// display.
+ProgramRun RunProgram(const std::filesystem::path& executable,
+                      const std::vector<std::string>& arguments, const std::filesystem::path& home,
+                      const std::filesystem::path& folder);
 
 // Runs `body` as a user without special rights: file permissions mean nothing
 // to root, and tests of unreadable or unwritable files must still run when

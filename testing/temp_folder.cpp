@@ -37,6 +37,11 @@ void WriteFile(const fs::path& path, std::string_view content) {
     out << content;
 }
 
+fs::path WriteFileIn(const TempFolder& folder, std::string_view name, std::string_view content) {
+    WriteFile(folder / name, content);
+    return folder / name;
+}
+
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

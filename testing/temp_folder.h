@@ -27,6 +27,9 @@ private:
 };
 
 void WriteFile(const std::filesystem::path& path, std::string_view content);
+// Writes `content` as `name` in `folder` and gives the file's path.
+std::filesystem::path WriteFileIn(const TempFolder& folder, std::string_view name,
+                                  std::string_view content);
 std::string ReadFile(const std::filesystem::path& path);
 
 // The names in a folder, so a test can see that nothing was left behind.

@@ -95,7 +95,7 @@ void SetAccessibleNameOnChange(QWidget* widget, const QString& name) {
 Form1::Form1(std::filesystem::path programFolder, QWidget* parent)
     : QMainWindow(parent),
       programFolder_(std::move(programFolder)),
-      platform_(this, QSize(TwipsToPixels(kPictureWidthTwips), TwipsToPixels(kPictureHeightTwips))),
+      platform_(this, QtPlatformServices::PictureBox()),
       timer1_(this) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromUtf8(layout::kCaption));
@@ -117,7 +117,6 @@ Form1::Form1(std::filesystem::path programFolder, QWidget* parent)
     timer1_.setTimerType(Qt::PreciseTimer);
     timer1_.setInterval(state_.Timer1.intervalMs);
 
-    RemoveLeftoversOfEarlierRuns(programFolder_);
     LoadStudy(state_, programFolder_);
     Draw();
     command1_->setFocus();

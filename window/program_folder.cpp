@@ -13,6 +13,7 @@
 
 #include "stepping/platform_services.h"
 #include "study/first_run.h"
+#include "study/load_study.h"
 #include "window/build_info.h"
 
 namespace larkspan {
@@ -77,15 +78,19 @@ fs::path UserDataFolder() {
     return base / kApplicationTitle;
 }
 
-fs::path ChooseProgramFolder(const fs::path& executableFolder) {
+fs::path ProgramFolderFor(const fs::path& executableFolder) {
     if (!IsInstalledCopy(executableFolder) && !executableFolder.empty() &&
         ::access(executableFolder.c_str(), W_OK) == 0) {
         return executableFolder;
     }
-    const fs::path data = UserDataFolder();
+    return UserDataFolder();
+}
+
+fs::path ChooseProgramFolder(const fs::path& executableFolder) {
+    const fs::path chosen = ProgramFolderFor(executableFolder);
     std::error_code ignored;
-    fs::create_directories(data, ignored);
-    return data;
+    fs::create_directories(chosen, ignored);
+    return chosen;
 }
 
 std::optional<fs::path> FindSamples(const fs::path& executableFolder) {
@@ -110,6 +115,7 @@ fs::path PrepareProgramFolder(const fs::path& executableFolder) {
     if (const std::optional<fs::path> samples = FindSamples(executableFolder)) {
         CreateLibraryFromSamples(programFolder, *samples, kFirstSample);
     }
+    RemoveLeftoversOfEarlierRuns(programFolder);
     return programFolder;
 }
 

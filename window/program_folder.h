@@ -33,13 +33,18 @@ std::filesystem::path UserDataFolder();
 // portable copy, or a build folder), and in the user's data folder otherwise.
 std::filesystem::path ChooseProgramFolder(const std::filesystem::path& executableFolder);
 
+// The folder ChooseProgramFolder chooses, without creating it: for a
+// program that only looks, as the checker does.
+std::filesystem::path ProgramFolderFor(const std::filesystem::path& executableFolder);
+
 // The sample studies that came with this copy: the installed
 // share/larkspan/examples of an installed copy, or the examples of the build
 // tree that a copy in its build folder was built in. None for any other copy.
 std::optional<std::filesystem::path> FindSamples(const std::filesystem::path& executableFolder);
 
 // The program's start, up to the window's load sequence: chooses the program
-// folder, and gives a library that does not exist yet the samples.
+// folder, gives a library that does not exist yet the samples, and clears
+// away what a run killed in the middle of a copy left behind.
 std::filesystem::path PrepareProgramFolder(const std::filesystem::path& executableFolder);
 
 }  // namespace larkspan

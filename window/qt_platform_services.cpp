@@ -17,9 +17,11 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 
+#include "stepping/form1_state.h"
 #include "study/file_access.h"
 #include "window/picture_guards.h"
 #include "window/qt_text.h"
+#include "window/twips.h"
 
 namespace larkspan {
 
@@ -41,6 +43,10 @@ PictureVerdict Verdict(const ReadFailure& failure) {
 }
 
 }  // namespace
+
+QSize QtPlatformServices::PictureBox() {
+    return {TwipsToPixels(kPictureWidthTwips), TwipsToPixels(kPictureHeightTwips)};
+}
 
 QtPlatformServices::QtPlatformServices(QWidget* window, QSize pictureBox)
     : window_(window), pictureBox_(pictureBox) {}

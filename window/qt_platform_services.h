@@ -40,6 +40,9 @@ public:
     // ticks, and the window ignores them meanwhile.
     bool ShowingMessage() const { return showingMessage_; }
 
+    // The picture box in logical pixels: the size pictures are shown at.
+    static QSize PictureBox();
+
     // The longest a picture may take to decode; one that takes longer is
     // refused like a damaged one. Every photograph within the allocation
     // limit decodes in well under it, hostile files take minutes.

@@ -6,15 +6,14 @@
 // so that the library it checks is one the test makes, with real pictures
 // decoded by the window's loader, and without a display.
 
-#include <fcntl.h>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "study/first_run.h"
+#include "testing/child_process.h"
 #include "testing/hostile_pictures.h"
 #include "testing/temp_folder.h"
 
@@ -24,46 +23,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Ran {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using Ran = ProgramRun;
 
 // Runs `executable` in `folder` with a home of its own and no display.
 Ran RunChecker(const fs::path& executable, const std::vector<std::string>& arguments,
                const fs::path& home, const fs::path& folder) {
-    const fs::path out = home / "out.txt";
-    const fs::path err = home / "err.txt";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(outFd, STDOUT_FILENO);
-        ::dup2(errFd, STDERR_FILENO);
-        ::setenv("HOME", home.c_str(), 1);
-        ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-        ::unsetenv("DISPLAY");
-        ::unsetenv("WAYLAND_DISPLAY");
-        ::unsetenv("QT_QPA_PLATFORM");
-        if (::chdir(folder.c_str()) != 0) {
-            std::_Exit(126);
-        }
-        std::vector<char*> argv{const_cast<char*>(executable.c_str())};
-        for (const std::string& argument : arguments) {
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        }
-        argv.push_back(nullptr);
-        ::execv(executable.c_str(), argv.data());
-        std::_Exit(127);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    Ran ran;
-    ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    ran.out = ReadFile(out);
-    ran.err = ReadFile(err);
-    return ran;
+    return RunProgram(executable, arguments, home, folder);
 }
 
 // A portable copy of the checker in a folder of its own: its library is

@@ -122,23 +122,18 @@ TEST_P(RefusedPictureTest, GivesNothing) {
                     .isNull());
 }
 
-fs::path Written(const TempFolder& folder, const char* name, std::string_view content) {
-    WriteFile(folder / name, content);
-    return folder / name;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Table, RefusedPictureTest,
     ::testing::Values(
         RefusedCase{"missing_file", [](const TempFolder& f) { return f / "missing.jpg"; }},
         RefusedCase{"text_named_jpg",
                     [](const TempFolder& f) {
-                        return Written(f, "text.jpg", "this is a letter, not a picture");
+                        return WriteFileIn(f, "text.jpg", "this is a letter, not a picture");
                     }},
         RefusedCase{"cut_short_jpeg",
                     [](const TempFolder& f) {
                         Save(TwoColourPicture(200, 100), f / "whole.jpg", "jpg");
-                        return Written(f, "cut.jpg", ReadFile(f / "whole.jpg").substr(0, 100));
+                        return WriteFileIn(f, "cut.jpg", ReadFile(f / "whole.jpg").substr(0, 100));
                     }},
         RefusedCase{"fifo_returns_at_once",
                     [](const TempFolder& f) {
@@ -151,17 +146,18 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const TempFolder& f) { return f / (std::string(5000, 'x') + ".jpg"); }},
         // Just past the limit of 128 MB once decoded, from a file of 100 kB.
         // Decoded straight to the box, Qt's reader itself would let it pass.
-        RefusedCase{
-            "png_beyond_the_allocation_limit",
-            [](const TempFolder& f) { return Written(f, "huge.png", BlankRgbPng(6000, 5600)); }},
+        RefusedCase{"png_beyond_the_allocation_limit",
+                    [](const TempFolder& f) {
+                        return WriteFileIn(f, "huge.png", BlankRgbPng(6000, 5600));
+                    }},
         // 40 seconds of decoding in 570 kB.
         RefusedCase{"jpeg_of_ten_thousand_scans",
                     [](const TempFolder& f) {
-                        return Written(f, "scans.jpg", ManyScanJpeg(5600, 5600, 9999));
+                        return WriteFileIn(f, "scans.jpg", ManyScanJpeg(5600, 5600, 9999));
                     }},
         RefusedCase{"jpeg_of_one_scan_too_many",
                     [](const TempFolder& f) {
-                        return Written(f, "scans.jpg", ManyScanJpeg(5600, 5600, 500));
+                        return WriteFileIn(f, "scans.jpg", ManyScanJpeg(5600, 5600, 500));
                     }}),
     [](const auto& info) { return std::string(info.param.name); });
 

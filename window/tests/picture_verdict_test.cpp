@@ -55,11 +55,6 @@ TEST_P(PictureVerdictTest, SaysWhatBecameOfThePicture) {
     EXPECT_EQ(image.isNull(), c.verdict != PictureVerdict::Shown);
 }
 
-fs::path Written(const TempFolder& folder, const char* name, std::string_view content) {
-    WriteFile(folder / name, content);
-    return folder / name;
-}
-
 // A JPEG stored on its side, 400 x 600, whose EXIF orientation turns it a
 // quarter clockwise to stand 600 x 400.
 fs::path PhoneJpeg(const TempFolder& folder) {
@@ -84,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         VerdictCase{"a_picture_is_shown_at_its_size",
                     [](const TempFolder& f) {
-                        return Written(f, "p.png", GradientPng(600, 420, false, false));
+                        return WriteFileIn(f, "p.png", GradientPng(600, 420, false, false));
                     },
                     PictureVerdict::Shown, 600, 420},
         VerdictCase{"a_turned_photo_has_its_upright_size", PhoneJpeg, PictureVerdict::Shown, 600,
@@ -107,13 +102,13 @@ INSTANTIATE_TEST_SUITE_P(
                     PictureVerdict::NotAFile},
         VerdictCase{"text_named_jpg",
                     [](const TempFolder& f) {
-                        return Written(f, "text.jpg", "this is a letter, not a picture");
+                        return WriteFileIn(f, "text.jpg", "this is a letter, not a picture");
                     },
                     PictureVerdict::NoPicture},
         // Bigger than any picture within the allocation limit; holes on disk.
         VerdictCase{"file_bigger_than_the_allocation_limit",
                     [](const TempFolder& f) {
-                        const fs::path path = Written(f, "big.jpg", "\xFF\xD8");
+                        const fs::path path = WriteFileIn(f, "big.jpg", "\xFF\xD8");
                         fs::resize_file(path, std::uintmax_t(QImageReader::allocationLimit() + 1)
                                                   << 20);
                         return path;
@@ -121,15 +116,16 @@ INSTANTIATE_TEST_SUITE_P(
                     PictureVerdict::FileTooBig},
         VerdictCase{
             "png_beyond_the_allocation_limit",
-            [](const TempFolder& f) { return Written(f, "huge.png", BlankRgbPng(6000, 5600)); },
+            [](const TempFolder& f) { return WriteFileIn(f, "huge.png", BlankRgbPng(6000, 5600)); },
             PictureVerdict::TooManyPixels, 6000, 5600},
-        VerdictCase{
-            "jpeg_of_one_scan_too_many",
-            [](const TempFolder& f) { return Written(f, "scans.jpg", ManyScanJpeg(64, 64, 500)); },
-            PictureVerdict::TooManyScans},
+        VerdictCase{"jpeg_of_one_scan_too_many",
+                    [](const TempFolder& f) {
+                        return WriteFileIn(f, "scans.jpg", ManyScanJpeg(64, 64, 500));
+                    },
+                    PictureVerdict::TooManyScans},
         VerdictCase{"jpeg_that_takes_longer_than_its_budget",
                     [](const TempFolder& f) {
-                        return Written(f, "slow.jpg", ManyScanJpeg(5600, 5600, 499));
+                        return WriteFileIn(f, "slow.jpg", ManyScanJpeg(5600, 5600, 499));
                     },
                     PictureVerdict::TooSlow, 5600, 5600, std::chrono::milliseconds(50)}),
     [](const auto& info) { return std::string(info.param.name); });

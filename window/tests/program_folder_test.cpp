@@ -85,33 +85,11 @@ std::set<std::string> PathsOutside(const fs::path& root, const fs::path& inside)
 
 // Runs `executable` with its own data folder and returns what it wrote.
 std::optional<std::string> RunStart(const fs::path& executable, const fs::path& home) {
-    int output[2];
-    if (::pipe(output) != 0) {
+    const ProgramRun run = RunProgram(executable, {}, home, "/");
+    if (run.status != 0) {
         return std::nullopt;
     }
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::dup2(output[1], STDOUT_FILENO);
-        ::close(output[0]);
-        ::setenv("HOME", home.c_str(), 1);
-        ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-        ::chdir("/");
-        ::execl(executable.c_str(), executable.c_str(), static_cast<char*>(nullptr));
-        std::_Exit(127);
-    }
-    ::close(output[1]);
-    std::string written;
-    char buffer[4096];
-    for (ssize_t count; (count = ::read(output[0], buffer, sizeof buffer)) > 0;) {
-        written.append(buffer, static_cast<std::size_t>(count));
-    }
-    ::close(output[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        return std::nullopt;
-    }
-    return written;
+    return run.out;
 }
 
 class StartTest : public ::testing::TestWithParam<StartCase> {

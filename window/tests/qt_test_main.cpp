@@ -9,12 +9,7 @@
 
 #include "window/faces.h"
 
-namespace larkspan {
-
 // Widgets need an application object, and the tests need no display.
-
-}  // namespace larkspan
-
 int main(int argc, char* argv[]) {
     using namespace larkspan;
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
