@@ -14,8 +14,8 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iostream>
-#include <map>
 #include <memory>
 #include <sstream>
 
@@ -30,7 +30,6 @@
 
 #include "bench/inputs.h"
 #include "bench/measure.h"
-#include "stepping/auto_play.h"
 #include "stepping/display_text.h"
 #include "stepping/step.h"
 #include "study/load_study.h"
@@ -41,7 +40,6 @@
 #include "window/form1.h"
 #include "window/form1_layout.h"
 #include "window/qt_platform_services.h"
-#include "window/twips.h"
 
 namespace larkspan {
 
@@ -143,8 +141,14 @@ void LoadFigures(const fs::path& work) {
 }
 
 void StepFigure(const fs::path& work) {
+    // The million-line study of the load figures, made here when the step
+    // figure runs alone.
+    const fs::path million = work / "load-1m";
+    if (!fs::exists(million / "default.ini")) {
+        MakeProgramFolder(million, 1'000'000, 0);
+    }
     Form1State state;
-    LoadStudy(state, work / "load-1m");
+    LoadStudy(state, million);
     NullPlatform platform;
     const long lines = state.List1.Count();
     const Comparison c = Alternate(
@@ -264,8 +268,9 @@ void PictureFigures(const fs::path& work) {
             vsFull.Ratio(), 0.5, Runs(vsFull, "ms", 1000)});
 }
 
-// The longest a step onto a picture holds the window up: valid files that
-// are as costly to decode as the guards allow, the slowest taken of three.
+// The longest a step onto a picture holds the window up, which is the time
+// its decode takes: valid files that are as costly to decode as the guards
+// allow, the slowest taken of three.
 void HostilePictureFigure(const fs::path& work) {
     const fs::path folder = work / "hostile";
     fs::create_directories(folder);
@@ -296,7 +301,7 @@ void HostilePictureFigure(const fs::path& work) {
             }
         }
     }
-    Report({"hostile_picture_worst_ms", "the slowest step onto a hostile picture", worst * 1000,
+    Report({"hostile_picture_worst_ms", "the slowest decode of a hostile picture", worst * 1000,
             1250,
             "3 runs of each of " + std::to_string(std::size(inputs)) + " pictures; worst " +
                 worstName});

@@ -10,9 +10,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
 ensure_packages "${BUILD_PACKAGES[@]}" "${WINDOW_PACKAGES[@]}" "${TEST_PACKAGES[@]}" \
-    xvfb xauth libjpeg-turbo-progs
+    "${BENCH_PACKAGES[@]}"
 
-cmake -S . -B build -DLARKSPAN_BUILD_BENCH=ON
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DLARKSPAN_BUILD_BENCH=ON
 cmake --build build --parallel "$(nproc)" --target larkspan_bench
 
 # A display of its own, so that nothing else on the screen takes a share.

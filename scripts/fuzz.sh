@@ -9,6 +9,8 @@
 # fuzzer finds a crash; what it found is kept in build-fuzz/findings/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/packages.sh
+ensure_packages "${BUILD_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
 seconds=${1:-30}
 
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DLARKSPAN_BUILD_FUZZERS=ON \
