@@ -82,6 +82,18 @@ TEST(LineListTest, AppendingKeepsTheLinesBeforeAndConvertsNothingTwice) {
     EXPECT_EQ(list.Text(), sample.lines[3]);
 }
 
+// Lines appended after a file's lines keep every byte, whatever the file's
+// last line end was.
+TEST(LineListTest, AppendsAfterAnyLastLineEnd) {
+    for (const char* file : {"T\nQ-a", "T\nQ-a\r", "T\nQ-a\r\n", "T\nQ-a\n"}) {
+        LineList lines = DecodeStudyLines(file);
+        lines.Append("\nx");
+        lines.Append("y\r");
+        lines.Append("");
+        EXPECT_EQ(Lines(lines), (std::vector<std::string>{"T", "Q-a", "\nx", "y\r", ""})) << file;
+    }
+}
+
 TEST(LineListTest, ClearGivesTheMemoryBack) {
     LineList list = DecodeStudyLines(MixedSample().file);
     list.SetListIndex(3);

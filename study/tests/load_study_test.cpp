@@ -248,6 +248,13 @@ TEST_F(LoadStudyTest, ACurrentStudyBiggerThanAnyStudyIsSkipped) {
     }
 }
 
+// What a load that could read no study leaves: the window as it starts.
+void ExpectNoStudyLoaded(ChildChecks& checks, const Form1State& state) {
+    checks.Expect(state.List1.Empty(), "List1 is empty");
+    checks.Expect(state.Label2 == "STUDY", "Label2 shows STUDY");
+    checks.Expect(state.Combo1.Text() == "8", "Combo1 shows 8");
+}
+
 // Within the size limit, a machine may still have too little memory left.
 TEST_F(LoadStudyTest, AStudyThereIsNoMemoryForIsSkipped) {
 #if defined(__SANITIZE_ADDRESS__)
@@ -265,17 +272,9 @@ TEST_F(LoadStudyTest, AStudyThereIsNoMemoryForIsSkipped) {
                   checks.Expect(::setrlimit(RLIMIT_AS, &small) == 0, "the memory limit is set");
                   Form1State fresh;
                   LoadStudy(fresh, program.path());
-                  checks.Expect(fresh.List1.Empty(), "List1 is empty");
-                  checks.Expect(fresh.Combo1.Text() == "8", "Combo1 shows 8");
+                  ExpectNoStudyLoaded(checks, fresh);
               }),
               "");
-}
-
-// What a load that could read no study leaves: the window as it starts.
-void ExpectNoStudyLoaded(ChildChecks& checks, const Form1State& state) {
-    checks.Expect(state.List1.Empty(), "List1 is empty");
-    checks.Expect(state.Label2 == "STUDY", "Label2 shows STUDY");
-    checks.Expect(state.Combo1.Text() == "8", "Combo1 shows 8");
 }
 
 TEST_F(LoadStudyTest, AnUnreadableCurrentStudyLoadsNothing) {

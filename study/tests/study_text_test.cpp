@@ -175,18 +175,6 @@ TEST(IsValidUtf8Test, AcceptsOnlyWellFormedSequences) {
     EXPECT_FALSE(IsValidUtf8("\x80"));              // a lone tail byte
 }
 
-// Lines appended after a file's lines keep every byte, whatever the file's
-// last line end was.
-TEST(LineListTest, AppendsAfterAnyLastLineEnd) {
-    for (const char* file : {"T\nQ-a", "T\nQ-a\r", "T\nQ-a\r\n", "T\nQ-a\n"}) {
-        LineList lines = DecodeStudyLines(file);
-        lines.Append("\nx");
-        lines.Append("y\r");
-        lines.Append("");
-        EXPECT_EQ(Lines(lines), (std::vector<std::string>{"T", "Q-a", "\nx", "y\r", ""})) << file;
-    }
-}
-
 TEST(ReadStudyFileTest, ReadsARegularFile) {
     TempFolder folder;
     WriteFile(folder / "x.qna", "MATHEMATICS:\r\nQ-How much is 1 + 1\r\nA-1+1 = 2\r\n");
