@@ -171,4 +171,19 @@ std::string BlankRgbPng(int width, int height) {
     return Png(width, height, 8, 2, false, std::string(rowBytes * std::size_t(height), '\0'));
 }
 
+std::string WithQuarterTurnTag(std::string jpeg) {
+    // An APP1 segment holding a little-endian TIFF header and one entry:
+    // tag 0x0112 (orientation), a short, value 6.
+    const std::string_view exif(
+        "\xFF\xE1\x00\x22"
+        "Exif\0\0"
+        "II\x2A\x00\x08\x00\x00\x00"
+        "\x01\x00"
+        "\x12\x01\x03\x00\x01\x00\x00\x00\x06\x00\x00\x00"
+        "\x00\x00\x00\x00",
+        36);
+    jpeg.insert(2, exif);  // right after the start-of-image marker
+    return jpeg;
+}
+
 }  // namespace larkspan

@@ -8,8 +8,8 @@
 
 namespace larkspan {
 
-// Picture files that are valid and still hostile, made in code for the
-// tests and the benchmarks: each is small on disk and costly to decode.
+// Picture files made in code for the tests and the benchmarks. Most are
+// valid and still hostile: small on disk and costly to decode.
 
 // A grey progressive JPEG of `width` x `height` whose first scan is followed
 // by `acScans` scans over the whole image. Each scan takes a few bytes and
@@ -22,5 +22,9 @@ std::string GradientPng(int width, int height, bool alpha, bool interlaced);
 
 // A complete black PNG of 8-bit RGB: some kilobytes for millions of pixels.
 std::string BlankRgbPng(int width, int height);
+
+// `jpeg` with an EXIF orientation tag that says to turn it a quarter
+// clockwise, as a phone marks a photo taken on its side.
+std::string WithQuarterTurnTag(std::string jpeg);
 
 }  // namespace larkspan

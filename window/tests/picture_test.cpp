@@ -85,17 +85,7 @@ TEST(DecodePictureTest, TurnsAPhotoUprightByItsOrientation) {
     TempFolder folder;
     const fs::path path = folder / "phone.jpg";
     Save(TwoColourPicture(400, 600), path, "jpg");  // stored on its side
-    std::string jpeg = ReadFile(path);
-    const std::string exifRotate90(
-        "\xFF\xE1\x00\x22"
-        "Exif\0\0"
-        "II\x2A\x00\x08\x00\x00\x00"
-        "\x01\x00"
-        "\x12\x01\x03\x00\x01\x00\x00\x00\x06\x00\x00\x00"
-        "\x00\x00\x00\x00",
-        36);
-    jpeg.insert(2, exifRotate90);  // right after the start-of-image marker
-    WriteFile(path, jpeg);
+    WriteFile(path, WithQuarterTurnTag(ReadFile(path)));
 
     const QImage decoded = QtPlatformServices::DecodePicture(path.string(), {387, 257});
     EXPECT_EQ(decoded.size(), QSize(387, 257));

@@ -62,15 +62,7 @@ fs::path PhoneJpeg(const TempFolder& folder) {
     QImage image(400, 600, QImage::Format_RGB32);
     image.fill(Qt::red);
     EXPECT_TRUE(QImageWriter(QString::fromStdString(path.string()), "jpg").write(image));
-    std::string jpeg = ReadFile(path);
-    jpeg.insert(2, std::string("\xFF\xE1\x00\x22"
-                               "Exif\0\0"
-                               "II\x2A\x00\x08\x00\x00\x00"
-                               "\x01\x00"
-                               "\x12\x01\x03\x00\x01\x00\x00\x00\x06\x00\x00\x00"
-                               "\x00\x00\x00\x00",
-                               36));
-    WriteFile(path, jpeg);
+    WriteFile(path, WithQuarterTurnTag(ReadFile(path)));
     return path;
 }
 
