@@ -4,6 +4,8 @@
 
 #include "window/qt_text.h"
 
+#include <algorithm>
+
 namespace larkspan {
 
 QString ToDisplayText(std::string_view text) {
@@ -15,9 +17,10 @@ QString ToDisplayText(std::string_view text) {
 
 QString ToDisplayText(std::string_view text, qsizetype most) {
     // Never decode more than can be shown: a UTF-16 unit comes from at most
-    // three bytes of UTF-8 (and a CR LF pair from two), so this many bytes
-    // give more units than `most` whenever there are more to give.
-    const auto enough = static_cast<std::size_t>(most) * 3 + 2;
+    // three bytes of UTF-8 (and a CR LF pair from two), and only a byte order
+    // mark at the very start gives none, so this many bytes give more units
+    // than `most` whenever there are more to give.
+    const auto enough = static_cast<std::size_t>(most) * 3 + 5;
     QString shown = ToDisplayText(text.substr(0, std::min(text.size(), enough)));
     if (shown.size() > most) {
         // Not between the two halves of a character beyond U+FFFF.

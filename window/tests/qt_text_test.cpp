@@ -37,6 +37,10 @@ INSTANTIATE_TEST_SUITE_P(
         // U+1F600 is two units: the cut goes before it, not through it.
         CutCase{"a_character_beyond_ffff_is_not_split", "ab\xF0\x9F\x98\x80", 3,
                 QStringLiteral("ab\u2026")},
+        // The decoder drops a byte order mark at the start: it takes no unit.
+        CutCase{"a_leading_byte_order_mark_takes_no_unit",
+                "\xEF\xBB\xBF\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC", 3,
+                QString::fromUtf8("\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC")},
         CutCase{"three_byte_letters_are_counted_as_one",
                 "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC", 3,
                 QString::fromUtf8("\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x80\xA6")}),
