@@ -6,8 +6,8 @@
 // so that the library it checks is one the test makes, with real pictures
 // decoded by the window's loader, and without a display.
 
+#include <set>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -189,6 +189,24 @@ TEST(InstalledCheckerTest, ChecksTheLibraryInTheUsersDataFolder) {
                            "/mine.qna:3: warning: blank line: this step shows "
                            "nothing new\n");
     EXPECT_EQ(ran.status, 0);
+}
+
+// Checking makes nothing: a user who has never started the program keeps a
+// home without a Larkspan folder.
+TEST(InstalledCheckerTest, CreatesNoLibrary) {
+    TempFolder root;
+    TempFolder home;
+    const fs::path bin = root / "prefix" / INSTALL_BINDIR;
+    fs::create_directories(bin);
+    fs::create_directories(root / "prefix" / INSTALL_DATADIR / "larkspan");
+    fs::copy_file(LARKSPAN_CHECK, bin / "larkspan-check");
+
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{}, std::vector<std::string>{"--help"}}) {
+        const Ran ran = RunChecker(bin / "larkspan-check", arguments, home.path(), root.path());
+        EXPECT_EQ(ran.status, 0) << ran.err;
+    }
+    EXPECT_EQ(NamesIn(home.path()), std::set<std::string>{});
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -87,6 +86,7 @@ std::set<std::string> PathsOutside(const fs::path& root, const fs::path& inside)
 std::optional<std::string> RunStart(const fs::path& executable, const fs::path& home) {
     const ProgramRun run = RunProgram(executable, {}, home, "/");
     if (run.status != 0) {
+        ADD_FAILURE() << executable << " ended with status " << run.status << ":\n" << run.err;
         return std::nullopt;
     }
     return run.out;
@@ -201,6 +201,26 @@ TEST(LaterStartTest, ALaterStartLeavesTheLibraryAsTheUserMadeIt) {
     EXPECT_EQ(NamesIn(root / "build" / "app" / "QNA"),
               (std::set<std::string>{"mathematics.qna", "pictures"}));
     EXPECT_EQ(ReadFile(root / "build" / "app" / "default.ini"), "MINE:\r\n");
+}
+
+// A copy killed half-way leaves its hidden temporary file behind; the next
+// start removes it, and only files of that very pattern.
+TEST(LaterStartTest, AStartRemovesWhatAKilledCopyLeft) {
+    TempFolder root;
+    TempFolder home;
+    fs::create_directories(root / "portable");
+    const fs::path executable = root / "portable" / "larkspan";
+    fs::copy_file(START_PROBE, executable);
+    ASSERT_TRUE(RunStart(executable, home.path()));
+
+    const fs::path library = root / "portable" / "QNA";
+    WriteFile(library / ".larkspan-0a1b2c3d.tmp", "half a stu");
+    WriteFile(root / "portable" / ".larkspan-zz99yy88.tmp", "half a stu");
+    WriteFile(library / ".larkspan-NOTMINE1.tmp", "the user's");
+    WriteFile(library / "notes.tmp", "the user's");
+    ASSERT_TRUE(RunStart(executable, home.path()));
+    EXPECT_EQ(NamesIn(library), (std::set<std::string>{".larkspan-NOTMINE1.tmp", "notes.tmp"}));
+    EXPECT_FALSE(fs::exists(root / "portable" / ".larkspan-zz99yy88.tmp"));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "stepping/form1_state.h"
 #include "study/load_study.h"
 #include "window/program_folder.h"
+
 int main() {
     using namespace larkspan;
     const std::filesystem::path programFolder = PrepareProgramFolder(ExecutableFolder());
