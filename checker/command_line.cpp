@@ -33,7 +33,8 @@ void PrintHelp(std::ostream& out, const CheckerSetup& setup) {
            "A picture named by a relative path is looked for in the library, as Larkspan\n"
            "looks for it, also for a FILE that is not in the library yet.\n"
            "\n"
-           "Exit status: 0 when no error was found, 1 when one was, 2 for a wrong option.\n";
+           "Exit status: 0 when no error was found, 1 when one was, 2 for a wrong option\n"
+           "or when the findings could not be written.\n";
 }
 
 void PrintVersion(std::ostream& out, const CheckerSetup& setup) {

@@ -161,7 +161,7 @@ TEST_F(CommandLineTest, HelpSaysWhatItDoesAndWhichLibraryItChecks) {
     EXPECT_NE(run.out.find("\n  " + library.string() + "\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("FILE:LINE: error|warning|note: text"), std::string::npos);
     EXPECT_NE(run.out.find("Exit status: 0 when no error was found, 1 when one was, 2 for a "
-                           "wrong option."),
+                           "wrong option\nor when the findings could not be written.\n"),
               std::string::npos);
     EXPECT_EQ(run.err, "");
 }
