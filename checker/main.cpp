@@ -13,6 +13,7 @@
 #include "window/build_info.h"
 #include "window/picture_inspection.h"
 #include "window/program_folder.h"
+
 int main(int argc, char* argv[]) {
     using namespace larkspan;
     const std::vector<std::string> arguments(argv + 1, argv + argc);

@@ -5,12 +5,9 @@
 #include "checker/study_check.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <fcntl.h>
 #include <optional>
 #include <system_error>
-#include <unistd.h>
 #include <utility>
 
 #include "stepping/display_text.h"

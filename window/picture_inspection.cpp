@@ -4,7 +4,6 @@
 
 #include "window/picture_inspection.h"
 
-#include "stepping/form1_state.h"
 #include "window/qt_platform_services.h"
 
 namespace larkspan {

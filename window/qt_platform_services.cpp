@@ -5,11 +5,9 @@
 #include "window/qt_platform_services.h"
 
 #include <cstdint>
-#include <filesystem>
 #include <limits>
 #include <new>
 #include <optional>
-#include <system_error>
 
 #include <QApplication>
 #include <QImageReader>
