@@ -23,14 +23,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Ran = ProgramRun;
-
-// Runs `executable` in `folder` with a home of its own and no display.
-Ran RunChecker(const fs::path& executable, const std::vector<std::string>& arguments,
-               const fs::path& home, const fs::path& folder) {
-    return RunProgram(executable, arguments, home, folder);
-}
-
 // A portable copy of the checker in a folder of its own: its library is
 // program/QNA.
 class CheckerProgramTest : public ::testing::Test {
@@ -41,8 +33,8 @@ protected:
         fs::copy_file(LARKSPAN_CHECK, checker);
     }
 
-    Ran Check(const std::vector<std::string>& arguments) {
-        return RunChecker(checker, arguments, home.path(), root.path());
+    ProgramRun Check(const std::vector<std::string>& arguments) {
+        return RunProgram(checker, arguments, home.path(), root.path());
     }
 
     TempFolder root;
@@ -56,7 +48,7 @@ protected:
 // makes it, and where they lie in the build: a clean bill for each.
 TEST_F(CheckerProgramTest, IsSilentOnTheSamples) {
     ASSERT_TRUE(CreateLibraryFromSamples(program, EXAMPLES, "mathematics.qna"));
-    const Ran library = Check({});
+    const ProgramRun library = Check({});
     EXPECT_EQ(library.out, "");
     EXPECT_EQ(library.err, "");
     EXPECT_EQ(library.status, 0);
@@ -68,7 +60,7 @@ TEST_F(CheckerProgramTest, IsSilentOnTheSamples) {
         }
     }
     ASSERT_EQ(samples.size(), 3u);
-    const Ran files = Check(samples);
+    const ProgramRun files = Check(samples);
     EXPECT_EQ(files.out, "");
     EXPECT_EQ(files.err, "");
     EXPECT_EQ(files.status, 0);
@@ -102,7 +94,7 @@ TEST_F(CheckerProgramTest, ReportsEachProblemOnItsLineWithItsSeverity) {
                   "P-pictures\r\n");
     const std::string at = library.string() + "/all.qna:";
     const std::string pictures = library.string() + "/pictures/";
-    const Ran ran = Check({});
+    const ProgramRun ran = Check({});
     EXPECT_EQ(ran.out,
               at + "3: error: no picture at \"" + pictures +
                   "missing.jpg\": the step cannot show it\n" + at + "4: error: \"" + pictures +
@@ -134,7 +126,7 @@ TEST_F(CheckerProgramTest, ReportsEachProblemOnItsLineWithItsSeverity) {
 
 TEST_F(CheckerProgramTest, AStudyWithoutErrorsExitsZero) {
     WriteFile(root / "warned.qna", "T\nQ-q\nno marker\n");
-    const Ran ran = Check({"warned.qna"});
+    const ProgramRun ran = Check({"warned.qna"});
     EXPECT_EQ(ran.out,
               "warned.qna:3: warning: the line does not start with \"Q-\", \"A-\" or \"P-\": "
               "this step shows nothing new\n");
@@ -143,7 +135,7 @@ TEST_F(CheckerProgramTest, AStudyWithoutErrorsExitsZero) {
 
 TEST_F(CheckerProgramTest, VerboseTellsTheCharacterSetAndLineEnds) {
     WriteFile(root / "utf16.qna", std::string("\xFF\xFET\0\r\0\n\0Q\0-\0q\0\r\0\n\0", 18));
-    const Ran ran = Check({"-v", "utf16.qna"});
+    const ProgramRun ran = Check({"-v", "utf16.qna"});
     EXPECT_EQ(ran.out,
               "utf16.qna:1: note: read as UTF-16 LE with a byte order mark; 2 lines; line ends: "
               "2 CR LF\n");
@@ -151,18 +143,18 @@ TEST_F(CheckerProgramTest, VerboseTellsTheCharacterSetAndLineEnds) {
 }
 
 TEST_F(CheckerProgramTest, HelpAndVersion) {
-    const Ran help = Check({"--help"});
+    const ProgramRun help = Check({"--help"});
     EXPECT_TRUE(help.out.starts_with("Usage: larkspan-check [OPTION]... [FILE]...\n"));
     EXPECT_NE(help.out.find("  " + library.string() + "\n"), std::string::npos) << help.out;
     EXPECT_EQ(help.status, 0);
-    const Ran version = Check({"--version"});
+    const ProgramRun version = Check({"--version"});
     EXPECT_TRUE(version.out.starts_with("larkspan-check (Larkspan) " PROJECT_VERSION "\n"))
         << version.out;
     EXPECT_EQ(version.status, 0);
 }
 
 TEST_F(CheckerProgramTest, AWrongOptionExitsTwo) {
-    const Ran ran = Check({"--fix"});
+    const ProgramRun ran = Check({"--fix"});
     EXPECT_EQ(ran.out, "");
     EXPECT_EQ(ran.err,
               "larkspan-check: unknown option '--fix'\n"
@@ -170,21 +162,34 @@ TEST_F(CheckerProgramTest, AWrongOptionExitsTwo) {
     EXPECT_EQ(ran.status, 2);
 }
 
-// An installed copy checks the library in the user's data folder, which is
-// the one the window program uses.
-TEST(InstalledCheckerTest, ChecksTheLibraryInTheUsersDataFolder) {
+// An installed copy of the checker under root/prefix, with the user's home
+// apart.
+class InstalledCheckerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(bin);
+        fs::create_directories(root / "prefix" / INSTALL_DATADIR / "larkspan");
+        fs::copy_file(LARKSPAN_CHECK, bin / "larkspan-check");
+    }
+
+    ProgramRun Check(const std::vector<std::string>& arguments) {
+        return RunProgram(bin / "larkspan-check", arguments, home.path(), root.path());
+    }
+
     TempFolder root;
     TempFolder home;
-    const fs::path bin = root / "prefix" / INSTALL_BINDIR;
-    fs::create_directories(bin);
-    fs::create_directories(root / "prefix" / INSTALL_DATADIR / "larkspan");
-    fs::copy_file(LARKSPAN_CHECK, bin / "larkspan-check");
+    fs::path bin = root / "prefix" / INSTALL_BINDIR;
+};
+
+// It checks the library in the user's data folder, which is the one the
+// window program uses.
+TEST_F(InstalledCheckerTest, ChecksTheLibraryInTheUsersDataFolder) {
     WriteFile(bin / "beside.qna", "T\n");  // not the library
     const fs::path library = home / "data" / "Larkspan" / "QNA";
     fs::create_directories(library);
     WriteFile(library / "mine.qna", "MINE\nQ-q\n\n");
 
-    const Ran ran = RunChecker(bin / "larkspan-check", {}, home.path(), root.path());
+    const ProgramRun ran = Check({});
     EXPECT_EQ(ran.out, library.string() +
                            "/mine.qna:3: warning: blank line: this step shows "
                            "nothing new\n");
@@ -193,17 +198,10 @@ TEST(InstalledCheckerTest, ChecksTheLibraryInTheUsersDataFolder) {
 
 // Checking makes nothing: a user who has never started the program keeps a
 // home without a Larkspan folder.
-TEST(InstalledCheckerTest, CreatesNoLibrary) {
-    TempFolder root;
-    TempFolder home;
-    const fs::path bin = root / "prefix" / INSTALL_BINDIR;
-    fs::create_directories(bin);
-    fs::create_directories(root / "prefix" / INSTALL_DATADIR / "larkspan");
-    fs::copy_file(LARKSPAN_CHECK, bin / "larkspan-check");
-
+TEST_F(InstalledCheckerTest, CreatesNoLibrary) {
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{}, std::vector<std::string>{"--help"}}) {
-        const Ran ran = RunChecker(bin / "larkspan-check", arguments, home.path(), root.path());
+        const ProgramRun ran = Check(arguments);
         EXPECT_EQ(ran.status, 0) << ran.err;
     }
     EXPECT_EQ(NamesIn(home.path()), std::set<std::string>{});
