@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/row_name.h"
 #include "testing/temp_folder.h"
 
 namespace larkspan {
@@ -152,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--verbose"},
                    "{studies}/clean.qna:1: note: read as UTF-8; 2 lines; line ends: 2 CR LF\n",
                    0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 TEST_F(CommandLineTest, HelpSaysWhatItDoesAndWhichLibraryItChecks) {
     const Run run = Check({"--help"});

@@ -14,6 +14,7 @@
 
 #include "study/study_text.h"
 #include "testing/child_process.h"
+#include "testing/row_name.h"
 #include "testing/temp_folder.h"
 
 namespace larkspan {
@@ -413,7 +414,7 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const Fixture&) {},
                   true,
                   true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 }  // namespace
 

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <unicode/locid.h>
 
+#include "testing/row_name.h"
+
 namespace larkspan {
 
 namespace {
@@ -42,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ShownCase{"a_q_removal_joins_an_a_pair", "AQ--", ""},
                       ShownCase{"an_a_removal_joins_a_q_pair_too_late", "QA--", "Q-"},
                       ShownCase{"pairs_one_after_another", "Q-Q-Q-", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 class UpperCaseTest : public ::testing::TestWithParam<ShownCase> {};
 
@@ -61,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ShownCase{"greek", "\xCE\xB1\xCE\xB2\xCE\xB3", "\xCE\x91\xCE\x92\xCE\x93"},
                       ShownCase{"nothing_to_change", "5+5=10\xE2\x80\xA6.", "5+5=10\xE2\x80\xA6."},
                       ShownCase{"empty", "", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 TEST(UpperCaseLocaleTest, DoesNotDependOnTheMachinesLocale) {
     UErrorCode error = U_ZERO_ERROR;

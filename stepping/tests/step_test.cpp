@@ -8,6 +8,7 @@
 
 #include "stepping/tests/study_fixture.h"
 #include "testing/recording_platform.h"
+#include "testing/row_name.h"
 #include "testing/temp_folder.h"
 
 namespace larkspan {
@@ -106,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CardCase{"lower_case_prefix_shows_nothing_new",
                                "q-lower case shows nothing new", "TITLE"},
                       CardCase{"blank_line_shows_nothing_new", "", "TITLE"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 TEST(StepForwardTest, APictureReplacesTheText) {
     Form1State state = StateWithStudy({"T", "P-/pics/Q-one.jpg", "Q-next"});
@@ -212,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BackCase{"onto_the_title_shows_nothing_new", 1, 0, 0, AnswerCard("SECOND")},
                       BackCase{"onto_a_question", 2, 1, 0, QuestionCard("FIRST")},
                       BackCase{"onto_an_answer", 3, 2, 0, AnswerCard("SECOND")}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 TEST(StepBackSequenceTest, FromTheTitleLineTheNextStepBackBeeps) {
     Form1State state = StateWithStudy({"T", "Q-first"});

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/row_name.h"
 #include "testing/temp_folder.h"
 
 namespace larkspan {
@@ -90,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "caf\xE9\xE9"
                    ".qna",
                    "zoo.qna"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 TEST(RefreshFileListTest, AMissingFolderListsNothing) {
     TempFolder folder;

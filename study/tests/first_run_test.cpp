@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/child_process.h"
+#include "testing/row_name.h"
 #include "testing/temp_folder.h"
 
 namespace larkspan {
@@ -199,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {"QNA", "default.ini"},
                      kAllSamples,
                      std::string(kMathematics)}),
-    [](const ::testing::TestParamInfo<FirstRunCase>& info) { return info.param.name; });
+    RowName());
 
 TEST(FirstRunUnwritableTest, AProgramFolderThatCannotBeWrittenIsLeftAsItIs) {
     TempFolder root;

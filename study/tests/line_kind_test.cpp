@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/row_name.h"
+
 namespace larkspan {
 
 namespace {
@@ -36,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KindCase{"lower_case_prefix", "q-lower case", LineKind::Other},
                       KindCase{"leading_blank", " Q-leading blank", LineKind::Other},
                       KindCase{"colon_for_hyphen", "Q:colon", LineKind::Other}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "study/study_text.h"
+#include "testing/row_name.h"
 #include "testing/study_lines.h"
 #include "testing/temp_folder.h"
 
@@ -160,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MemoryCase{"one_long_line", std::string(kSize, 'q')},
                       MemoryCase{"typical_study",
                                  Repeat("Q-What is the capital of France\r\nA-Paris\r\n", kSize)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 }  // namespace
 

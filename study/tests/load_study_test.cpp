@@ -13,6 +13,7 @@
 
 #include "study/study_text.h"
 #include "testing/child_process.h"
+#include "testing/row_name.h"
 #include "testing/study_lines.h"
 #include "testing/temp_folder.h"
 
@@ -203,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 },
                                 {{"a.qna", "A:"}},
                                 {"b.qna"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 TEST_F(LoadStudyTest, ALibraryThatIsAFileLeavesStrayStudiesInPlace) {
     WriteFile(program / "QNA", "a file, not a folder");

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/row_name.h"
 #include "testing/temp_folder.h"
 
 namespace larkspan {
@@ -61,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"no_library_leaves_a_relative_path_alone", "pictures/a.jpg", "pictures/a.jpg",
                  false},
         PathCase{"an_empty_path_is_the_library_itself", "", "@/QNA/"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 }  // namespace
 

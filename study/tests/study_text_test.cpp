@@ -12,6 +12,7 @@
 
 #include "study/encoding.h"
 #include "testing/plain_study_reader.h"
+#include "testing/row_name.h"
 #include "testing/study_lines.h"
 #include "testing/temp_folder.h"
 
@@ -87,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "\xFF\xFEQ\0-\0a\0\n"s,
                  {"Q-a\xEF\xBF\xBD"}},
         ReadCase{"only_line_ends_in_utf16", "\xFF\xFE\r\0\n\0\r\0\n\0"s, {"", ""}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 // What the reading is told as: the same character set, lines and line ends
 // that DecodeStudyLines reads.
@@ -162,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
                      StudyEncoding::Utf16LeWithBom,
                      1,
                      {0, 0, 1}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 TEST(IsValidUtf8Test, AcceptsOnlyWellFormedSequences) {
     EXPECT_TRUE(IsValidUtf8("plain ascii longer than eight bytes"));

@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include "testing/row_name.h"
 #include "window/tests/window_fixture.h"
 
 namespace larkspan {
@@ -83,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {"ABOUT USING PICTURES:"},
                 false},
         KeyCase{"alt_h_a_shows_about", Qt::Key_H, Qt::AltModifier, Qt::Key_A, {"Larkspan"}, false}),
-    [](const ::testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
+    RowName());
 
 // A letter marked twice in one menu would open neither item at once.
 TEST_F(WindowTest, NoMnemonicIsMarkedTwiceInOneMenu) {

@@ -11,6 +11,7 @@
 #include <QLabel>
 
 #include "testing/hostile_pictures.h"
+#include "testing/row_name.h"
 #include "window/qt_platform_services.h"
 #include "window/tests/window_fixture.h"
 
@@ -149,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const TempFolder& f) {
                         return WriteFileIn(f, "scans.jpg", ManyScanJpeg(5600, 5600, 500));
                     }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 TEST(DecodePictureTest, AJpegOfAsManyScansAsAllowedIsShown) {
     TempFolder folder;

@@ -13,6 +13,7 @@
 
 #include "testing/child_process.h"
 #include "testing/hostile_pictures.h"
+#include "testing/row_name.h"
 #include "testing/temp_folder.h"
 #include "window/picture_inspection.h"
 #include "window/qt_platform_services.h"
@@ -120,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
                         return WriteFileIn(f, "slow.jpg", ManyScanJpeg(5600, 5600, 499));
                     },
                     PictureVerdict::TooSlow, 5600, 5600, std::chrono::milliseconds(50)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 // Permissions mean nothing to root, so this runs as nobody.
 TEST(PictureVerdictFileTest, AFileThatCannotBeOpenedIsUnreadable) {

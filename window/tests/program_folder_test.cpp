@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/child_process.h"
+#include "testing/row_name.h"
 #include "testing/temp_folder.h"
 
 namespace larkspan {
@@ -183,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
                   true,
                   {},
                   ""}),
-    [](const ::testing::TestParamInfo<StartCase>& info) { return info.param.name; });
+    RowName());
 
 TEST(LaterStartTest, ALaterStartLeavesTheLibraryAsTheUserMadeIt) {
     TempFolder root;

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/row_name.h"
+
 namespace larkspan {
 
 namespace {
@@ -44,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
         CutCase{"three_byte_letters_are_counted_as_one",
                 "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC", 3,
                 QString::fromUtf8("\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x80\xA6")}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 }  // namespace
 
