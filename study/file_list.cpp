@@ -55,7 +55,7 @@ void SortStudyNames(std::vector<std::string>& names, const std::string& locale) 
         if (U_SUCCESS(error)) {
             // One pass for most names: a key rarely needs more than this.
             const icu::UnicodeString text = icu::UnicodeString::fromUTF8(name);
-            key.resize(key.capacity() < 64 ? 64 : key.capacity());
+            key.resize(64);
             const auto fill = [&] {
                 return static_cast<std::size_t>(
                     collator->getSortKey(text, reinterpret_cast<uint8_t*>(key.data()),
