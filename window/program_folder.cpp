@@ -47,6 +47,44 @@ fs::path HomeFolder() {
     return "/";
 }
 
+// An installed copy is one whose executable sits in the install's bindir:
+// the program's own share folder (share/larkspan, found the way the install
+// laid it out relative to bindir) lies beside it. Relative, so that a copy
+// installed under another prefix than the configured one is recognised too.
+bool IsInstalledCopy(const fs::path& executableFolder) {
+    return !executableFolder.empty() && IsFolder(ShareFolder(executableFolder));
+}
+
+// The user's data folder for the program: $XDG_DATA_HOME/Larkspan, by
+// default ~/.local/share/Larkspan. Not created here.
+fs::path UserDataFolder() {
+    // The XDG base directory rules: a relative or empty value is ignored.
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    const fs::path base =
+        dataHome && *dataHome == '/' ? fs::path(dataHome) : HomeFolder() / ".local" / "share";
+    return base / kApplicationTitle;
+}
+
+// The sample studies that came with this copy: the installed
+// share/larkspan/examples of an installed copy, or the examples of the build
+// tree that a copy in its build folder was built in. None for any other copy.
+std::optional<fs::path> FindSamples(const fs::path& executableFolder) {
+    if (executableFolder.empty()) {
+        return std::nullopt;
+    }
+    if (IsInstalledCopy(executableFolder)) {
+        return ShareFolder(executableFolder) / "examples";
+    }
+    // A build tree is known by CMake's cache at its top.
+    const fs::path buildTree = executableFolder / build_info::kBuildTreeFromExecutable;
+    std::error_code error;
+    if (fs::is_regular_file(buildTree / "CMakeCache.txt", error) &&
+        IsFolder(buildTree / "examples")) {
+        return buildTree / "examples";
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 fs::path ExecutableFolder() {
@@ -66,18 +104,6 @@ fs::path ExecutableFolder() {
     }
 }
 
-bool IsInstalledCopy(const fs::path& executableFolder) {
-    return !executableFolder.empty() && IsFolder(ShareFolder(executableFolder));
-}
-
-fs::path UserDataFolder() {
-    // The XDG base directory rules: a relative or empty value is ignored.
-    const char* dataHome = std::getenv("XDG_DATA_HOME");
-    const fs::path base =
-        dataHome && *dataHome == '/' ? fs::path(dataHome) : HomeFolder() / ".local" / "share";
-    return base / kApplicationTitle;
-}
-
 fs::path ProgramFolderFor(const fs::path& executableFolder) {
     if (!IsInstalledCopy(executableFolder) && !executableFolder.empty() &&
         ::access(executableFolder.c_str(), W_OK) == 0) {
@@ -91,23 +117,6 @@ fs::path ChooseProgramFolder(const fs::path& executableFolder) {
     std::error_code ignored;
     fs::create_directories(chosen, ignored);
     return chosen;
-}
-
-std::optional<fs::path> FindSamples(const fs::path& executableFolder) {
-    if (executableFolder.empty()) {
-        return std::nullopt;
-    }
-    if (IsInstalledCopy(executableFolder)) {
-        return ShareFolder(executableFolder) / "examples";
-    }
-    // A build tree is known by CMake's cache at its top.
-    const fs::path buildTree = executableFolder / build_info::kBuildTreeFromExecutable;
-    std::error_code error;
-    if (fs::is_regular_file(buildTree / "CMakeCache.txt", error) &&
-        IsFolder(buildTree / "examples")) {
-        return buildTree / "examples";
-    }
-    return std::nullopt;
 }
 
 fs::path PrepareProgramFolder(const fs::path& executableFolder) {

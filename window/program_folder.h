@@ -16,16 +16,6 @@ namespace larkspan {
 // The folder that holds the running executable, links resolved.
 std::filesystem::path ExecutableFolder();
 
-// An installed copy is one whose executable sits in the install's bindir:
-// the program's own share folder (share/larkspan, found the way the install
-// laid it out relative to bindir) lies beside it. Relative, so that a copy
-// installed under another prefix than the configured one is recognised too.
-bool IsInstalledCopy(const std::filesystem::path& executableFolder);
-
-// The user's data folder for the program: $XDG_DATA_HOME/Larkspan, by
-// default ~/.local/share/Larkspan. Not created here.
-std::filesystem::path UserDataFolder();
-
 // Where the library and the current study live. An installed copy keeps
 // them in the user's data folder, created when missing, even when the user
 // could write beside the executable (root can write to /usr/bin). Any other
@@ -36,11 +26,6 @@ std::filesystem::path ChooseProgramFolder(const std::filesystem::path& executabl
 // The folder ChooseProgramFolder chooses, without creating it: for a
 // program that only looks, as the checker does.
 std::filesystem::path ProgramFolderFor(const std::filesystem::path& executableFolder);
-
-// The sample studies that came with this copy: the installed
-// share/larkspan/examples of an installed copy, or the examples of the build
-// tree that a copy in its build folder was built in. None for any other copy.
-std::optional<std::filesystem::path> FindSamples(const std::filesystem::path& executableFolder);
 
 // The program's start, up to the window's load sequence: chooses the program
 // folder, gives a library that does not exist yet the samples, and clears
