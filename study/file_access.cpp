@@ -149,11 +149,6 @@ bool NamesSomething(const fs::path& path) {
     return fs::symlink_status(path, error).type() != fs::file_type::not_found && !error;
 }
 
-FileDescriptor OpenRegularFile(const fs::path& path) {
-    struct stat info {};
-    return OpenRegularForReading(path, info);
-}
-
 std::optional<std::string> ReadRegularFile(const fs::path& path, std::size_t mostBytes) {
     struct stat info {};
     const FileDescriptor fd = OpenRegularForReading(path, info);
@@ -212,7 +207,8 @@ ReadFailure WhyNotRead(const fs::path& path, std::size_t mostBytes) {
         return {Why::TooBig, ""};
     }
     errno = 0;
-    const FileDescriptor fd = OpenRegularFile(path);
+    struct stat info {};
+    const FileDescriptor fd = OpenRegularForReading(path, info);
     return {Why::Refused, fd.valid() || errno == 0 ? "" : std::generic_category().message(errno)};
 }
 

@@ -36,10 +36,6 @@ private:
 // Whether anything at all is at `path`, a link that leads nowhere included.
 bool NamesSomething(const std::filesystem::path& path);
 
-// Opens a regular file (or a link to one) for reading without waiting on a
-// FIFO; nothing for anything else.
-FileDescriptor OpenRegularFile(const std::filesystem::path& path);
-
 // The whole content of a regular file (a link to one counts) of at most
 // `mostBytes`. A folder, FIFO, socket or device, a bigger file, or a file
 // that cannot be opened gives nothing, at once.
