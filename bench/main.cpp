@@ -241,7 +241,7 @@ void PictureFigures(const fs::path& work) {
     Form1State state;
     state.List1.Append("T");
     state.List1.Append("P-" + photo.string());
-    QtPlatformServices platform(nullptr, QtPlatformServices::PictureBox());
+    QtPlatformServices platform(nullptr);
     const auto stepOntoPicture = [&] {
         state.TxtCurrentListIndex = 0;
         state.Image1.picture.reset();

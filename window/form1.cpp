@@ -95,7 +95,7 @@ void SetAccessibleNameOnChange(QWidget* widget, const QString& name) {
 Form1::Form1(std::filesystem::path programFolder, QWidget* parent)
     : QMainWindow(parent),
       programFolder_(std::move(programFolder)),
-      platform_(this, QtPlatformServices::PictureBox()),
+      platform_(this),
       timer1_(this) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromUtf8(layout::kCaption));

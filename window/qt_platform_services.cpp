@@ -46,8 +46,7 @@ QSize QtPlatformServices::PictureBox() {
     return {TwipsToPixels(kPictureWidthTwips), TwipsToPixels(kPictureHeightTwips)};
 }
 
-QtPlatformServices::QtPlatformServices(QWidget* window, QSize pictureBox)
-    : window_(window), pictureBox_(pictureBox) {}
+QtPlatformServices::QtPlatformServices(QWidget* window) : window_(window) {}
 
 void QtPlatformServices::ShowMessage(std::string_view text, std::string_view title) {
     QMessageBox box(window_);
@@ -65,7 +64,7 @@ void QtPlatformServices::ShowMessage(std::string_view text, std::string_view tit
 
 PictureHandle QtPlatformServices::LoadPictureFile(const std::string& path) {
     const qreal ratio = window_ ? window_->devicePixelRatioF() : 1.0;
-    QImage image = DecodePicture(path, pictureBox_ * ratio);
+    QImage image = DecodePicture(path, PictureBox() * ratio);
     if (image.isNull()) {
         return nullptr;
     }

@@ -29,8 +29,7 @@ public:
 class QtPlatformServices : public PlatformServices {
 public:
     // `window` parents the message boxes and tells the screen's pixel density;
-    // `pictureBox` is the size, in logical pixels, that pictures are shown at.
-    QtPlatformServices(QWidget* window, QSize pictureBox);
+    explicit QtPlatformServices(QWidget* window);
 
     void ShowMessage(std::string_view text, std::string_view title) override;
     PictureHandle LoadPictureFile(const std::string& path) override;
@@ -61,7 +60,6 @@ public:
 
 private:
     QPointer<QWidget> window_;
-    QSize pictureBox_;
     bool showingMessage_ = false;
 };
 
