@@ -9,6 +9,7 @@
 #include "window/form1.h"
 #include "window/program_folder.h"
 #include "window/qt_text.h"
+
 int main(int argc, char* argv[]) {
     using namespace larkspan;
     QApplication application(argc, argv);
