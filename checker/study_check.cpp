@@ -399,9 +399,8 @@ std::string LineEndWords(const StudyTextReading& reading) {
 }
 
 // The notes of -v: how the file was read, and each line that was not UTF-8.
-void AddReadingNotes(std::string_view bytes, const LineList& lines,
+void AddReadingNotes(const StudyTextReading& reading, const LineList& lines,
                      std::vector<Finding>& findings) {
-    const StudyTextReading reading = DescribeStudyText(bytes);
     const bool marked = reading.encoding == StudyEncoding::Utf8WithBom;
     std::string text = "read as " + EncodingWords(reading.encoding) + "; " +
                        Plural(reading.lines, "line", "lines");
@@ -459,11 +458,14 @@ std::vector<Finding> CheckStudyFile(const fs::path& file, const CheckSettings& s
             return findings;
         }
         fileBytes = bytes->size();
+        // What -v tells is worked out before the bytes go to the lines.
+        std::optional<StudyTextReading> reading;
         if (settings.verbose) {
-            lines = DecodeStudyLines(*bytes);
-            AddReadingNotes(*bytes, lines, findings);
-        } else {
-            lines = DecodeStudyLines(std::move(*bytes));
+            reading = DescribeStudyText(*bytes);
+        }
+        lines = DecodeStudyLines(std::move(*bytes));
+        if (reading) {
+            AddReadingNotes(*reading, lines, findings);
         }
     } catch (const std::bad_alloc&) {
         findings.push_back(
