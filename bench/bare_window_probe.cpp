@@ -10,6 +10,7 @@
 #include <QMenuBar>
 
 #include "bench/first_paint.h"
+
 int main(int argc, char* argv[]) {
     using namespace larkspan;
     QApplication application(argc, argv);

@@ -13,6 +13,7 @@
 #include "window/faces.h"
 #include "window/form1.h"
 #include "window/qt_text.h"
+
 int main(int argc, char* argv[]) {
     using namespace larkspan;
     QApplication application(argc, argv);

@@ -13,8 +13,8 @@
 #include "stepping/step.h"
 #include "study/encoding.h"
 #include "study/line_kind.h"
-#include "study/study_text.h"
 #include "testing/null_platform.h"
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace larkspan;
     const std::string line(reinterpret_cast<const char*>(data), size);

@@ -13,15 +13,17 @@
 #include "checker/study_check.h"
 #include "study/encoding.h"
 #include "study/study_text.h"
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace larkspan;
     LineList lines = DecodeStudyLines(std::string(reinterpret_cast<const char*>(data), size));
     const long count = lines.Count();
     // Each picture gets a verdict and a size of its own, from its path.
+    constexpr std::size_t kVerdicts = static_cast<std::size_t>(PictureVerdict::TooSlow) + 1;
     const CheckSettings settings{"/nonexistent/QNA",
                                  [](const std::filesystem::path& file) {
                                      const std::size_t n = file.native().size();
-                                     return PictureFacts{static_cast<PictureVerdict>(n % 9),
+                                     return PictureFacts{static_cast<PictureVerdict>(n % kVerdicts),
                                                          static_cast<int>(n * 7 % 5000),
                                                          static_cast<int>(n * 3 % 4000)};
                                  },

@@ -15,6 +15,7 @@
 #include "study/encoding.h"
 #include "study/study_text.h"
 #include "testing/plain_study_reader.h"
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace larkspan;
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);

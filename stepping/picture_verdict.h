@@ -19,6 +19,7 @@ enum class PictureVerdict {
     TooManyPixels,  // would take more memory than the loader allows
     TooManyScans,   // a progressive JPEG of too many scans to decode in time
     TooSlow,        // took longer than the loader waits
+    // TooSlow stays last: the checker's fuzzer counts the verdicts up to it.
 };
 
 struct PictureFacts {

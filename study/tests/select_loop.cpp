@@ -9,6 +9,7 @@
 
 #include "study/load_study.h"
 #include "study/select_study.h"
+
 int main(int argc, char* argv[]) {
     using namespace larkspan;
     if (argc != 2) {
