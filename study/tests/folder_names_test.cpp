@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/row_name.h"
 #include "testing/temp_folder.h"
 
 namespace larkspan {
@@ -15,18 +16,18 @@ namespace fs = std::filesystem;
 namespace {
 
 struct PatternCase {
-    const char* row;
     const char* name;
+    const char* file;
     const char* pattern;
     bool matches;
 
-    friend void PrintTo(const PatternCase& c, std::ostream* out) { *out << c.row; }
+    friend void PrintTo(const PatternCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class MatchesPatternTest : public ::testing::TestWithParam<PatternCase> {};
 
 TEST_P(MatchesPatternTest, StarAndQuestionMarkIgnoringCase) {
-    EXPECT_EQ(MatchesPattern(GetParam().name, GetParam().pattern), GetParam().matches);
+    EXPECT_EQ(MatchesPattern(GetParam().file, GetParam().pattern), GetParam().matches);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -46,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PatternCase{"star_alone_matches_anything", "anything", "*", true},
                       PatternCase{"star_matches_nothing", "", "*", true},
                       PatternCase{"question_mark_needs_a_character", "", "?", false}),
-    [](const auto& info) { return std::string(info.param.row); });
+    RowName());
 
 class LibraryFolderSpellingTest : public ::testing::TestWithParam<const char*> {};
 

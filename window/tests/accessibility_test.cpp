@@ -14,6 +14,7 @@
 #include <QImageWriter>
 #include <QRegularExpression>
 
+#include "testing/row_name.h"
 #include "window/tests/window_fixture.h"
 
 namespace {
@@ -137,12 +138,12 @@ protected:
 };
 
 struct NameCase {
-    const char* row;
-    form1_layout::Control control;
     const char* name;
+    form1_layout::Control control;
+    const char* spoken;
     const char* description;
 
-    friend void PrintTo(const NameCase& c, std::ostream* out) { *out << c.row; }
+    friend void PrintTo(const NameCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class ControlNameTest : public AccessibilityTest, public ::testing::WithParamInterface<NameCase> {};
@@ -150,7 +151,7 @@ class ControlNameTest : public AccessibilityTest, public ::testing::WithParamInt
 TEST_P(ControlNameTest, IsReadAsDesigned) {
     const NameCase& c = GetParam();
     Open("T\r\nQ-q\r\n");
-    EXPECT_EQ(SpokenName(Find(c.control)), c.name);
+    EXPECT_EQ(SpokenName(Find(c.control)), c.spoken);
     EXPECT_EQ(Accessible(Find(c.control))->text(QAccessible::Description), c.description);
 }
 
@@ -168,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "Picture not available", "A click shows the next line"},
                       NameCase{"lights_before_auto_play_say_it_is_stopped", kStoppedLight,
                                "Auto-play: stopped", ""}),
-    [](const auto& info) { return std::string(info.param.row); });
+    RowName());
 
 TEST_F(AccessibilityTest, EveryControlHasANameThatCanBeSaidInWords) {
     Open("T\r\nQ-q\r\n");
@@ -253,14 +254,14 @@ void SavePicture(const std::filesystem::path& path) {
 }
 
 struct PictureCase {
-    const char* row;
+    const char* name;
     // Picture lines in study order, files in the program folder; a name
     // starting with "missing" has no file.
     std::vector<std::string> pictures;
-    const char* name;
+    const char* spoken;
     bool toldAtTheLast;  // the last step onto a picture tells a new name
 
-    friend void PrintTo(const PictureCase& c, std::ostream* out) { *out << c.row; }
+    friend void PrintTo(const PictureCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class PictureNameTest : public AccessibilityTest,
@@ -283,7 +284,7 @@ TEST_P(PictureNameTest, FollowsThePictureShown) {
         Click(kStep);
     }
     ASSERT_FALSE(Accessible(Find(kPicture))->state().invisible);
-    EXPECT_EQ(SpokenName(Find(kPicture)), c.name);
+    EXPECT_EQ(SpokenName(Find(kPicture)), c.spoken);
     EXPECT_EQ(NameToldAbout(kPicture), c.toldAtTheLast);
 }
 
@@ -306,7 +307,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   {"heart.png", "missing.jpg"},
                                   "Picture: heart.png",
                                   false}),
-    [](const auto& info) { return std::string(info.param.row); });
+    RowName());
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QTextEdit>
 
+#include "testing/row_name.h"
 #include "window/help_texts.h"
 #include "window/tests/window_fixture.h"
 
@@ -41,7 +42,7 @@ QString ShownText(const QWidget* area) {
 
 // Where each control sits, in logical pixels of 15 twips, and how it reads.
 struct PlaceCase {
-    const char* row;
+    const char* name;
     form1_layout::Control control;
     QRect place;
     QString caption;  // the words a user reads on it
@@ -49,7 +50,7 @@ struct PlaceCase {
     bool bold;
     bool visible;
 
-    friend void PrintTo(const PlaceCase& c, std::ostream* out) { *out << c.row; }
+    friend void PrintTo(const PlaceCase& c, std::ostream* out) { *out << c.name; }
 };
 
 QString CaptionOf(const QWidget* widget) {
@@ -124,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
                   18,
                   true,
                   true}),
-    [](const auto& info) { return std::string(info.param.row); });
+    RowName());
 
 TEST_F(WindowTest, RefreshSitsInItsFrameAndTheTextAreaIsInArial) {
     Open("T\r\n");
