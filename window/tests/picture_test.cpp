@@ -2,16 +2,13 @@
 //
 // SPDX-License-Identifier: MIT
 
-#include <chrono>
-#include <functional>
+#include <string>
 
 #include <QImage>
-#include <QImageReader>
 #include <QImageWriter>
 #include <QLabel>
 
 #include "testing/hostile_pictures.h"
-#include "testing/row_name.h"
 #include "window/qt_platform_services.h"
 #include "window/tests/window_fixture.h"
 
@@ -54,17 +51,21 @@ void ClickAt(QWidget* client, QPoint point) {
     QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(client, point));
 }
 
-TEST(DecodePictureTest, DecodesEachFormatAtTheSizeAskedFor) {
+class DecodeFormatTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(DecodeFormatTest, DecodesAtTheSizeAskedFor) {
     TempFolder folder;
-    const QImage original = TwoColourPicture(600, 400);
-    for (const char* format : {"png", "jpg", "bmp"}) {
-        const std::string path = Save(original, folder / (std::string("p.") + format), format);
-        const QImage decoded = QtPlatformServices::DecodePicture(path, {387, 257});
-        EXPECT_EQ(decoded.size(), QSize(387, 257)) << format;
-        EXPECT_TRUE(CloseTo(decoded.pixelColor(10, 128), Qt::red)) << format;
-        EXPECT_TRUE(CloseTo(decoded.pixelColor(377, 128), Qt::blue)) << format;
-    }
+    const char* format = GetParam();
+    const std::string path =
+        Save(TwoColourPicture(600, 400), folder / (std::string("p.") + format), format);
+    const QImage decoded = QtPlatformServices::DecodePicture(path, {387, 257});
+    EXPECT_EQ(decoded.size(), QSize(387, 257));
+    EXPECT_TRUE(CloseTo(decoded.pixelColor(10, 128), Qt::red));
+    EXPECT_TRUE(CloseTo(decoded.pixelColor(377, 128), Qt::blue));
 }
+
+INSTANTIATE_TEST_SUITE_P(Formats, DecodeFormatTest, ::testing::Values("png", "jpg", "bmp"),
+                         [](const auto& info) { return std::string(info.param); });
 
 TEST(DecodePictureTest, ReadsGif) {
     TempFolder folder;
@@ -95,79 +96,12 @@ TEST(DecodePictureTest, TurnsAPhotoUprightByItsOrientation) {
     EXPECT_TRUE(CloseTo(decoded.pixelColor(193, 247), Qt::blue));
 }
 
-// Files that are no picture, or no picture worth the wait. Each row must be
-// refused by its own guard: decoding has all the time in the world here.
-struct RefusedCase {
-    const char* name;
-    std::function<fs::path(const TempFolder&)> make;
-
-    friend void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.name; }
-};
-
-class RefusedPictureTest : public ::testing::TestWithParam<RefusedCase> {};
-
-TEST_P(RefusedPictureTest, GivesNothing) {
-    TempFolder folder;
-    const fs::path path = GetParam().make(folder);
-    EXPECT_TRUE(QtPlatformServices::DecodePicture(path.string(), {387, 257}, std::chrono::hours(1))
-                    .isNull());
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, RefusedPictureTest,
-    ::testing::Values(
-        RefusedCase{"missing_file", [](const TempFolder& f) { return f / "missing.jpg"; }},
-        RefusedCase{"text_named_jpg",
-                    [](const TempFolder& f) {
-                        return WriteFileIn(f, "text.jpg", "this is a letter, not a picture");
-                    }},
-        RefusedCase{"cut_short_jpeg",
-                    [](const TempFolder& f) {
-                        Save(TwoColourPicture(200, 100), f / "whole.jpg", "jpg");
-                        return WriteFileIn(f, "cut.jpg", ReadFile(f / "whole.jpg").substr(0, 100));
-                    }},
-        RefusedCase{"fifo_returns_at_once",
-                    [](const TempFolder& f) {
-                        EXPECT_EQ(::mkfifo((f / "fifo.jpg").c_str(), 0600), 0);
-                        return f / "fifo.jpg";
-                    }},
-        RefusedCase{"folder", [](const TempFolder& f) { return f.path(); }},
-        RefusedCase{"endless_device", [](const TempFolder&) { return fs::path("/dev/zero"); }},
-        RefusedCase{"path_of_5000_characters",
-                    [](const TempFolder& f) { return f / (std::string(5000, 'x') + ".jpg"); }},
-        // Just past the limit of 128 MB once decoded, from a file of 100 kB.
-        // Decoded straight to the box, Qt's reader itself would let it pass.
-        RefusedCase{"png_beyond_the_allocation_limit",
-                    [](const TempFolder& f) {
-                        return WriteFileIn(f, "huge.png", BlankRgbPng(6000, 5600));
-                    }},
-        // 40 seconds of decoding in 570 kB.
-        RefusedCase{"jpeg_of_ten_thousand_scans",
-                    [](const TempFolder& f) {
-                        return WriteFileIn(f, "scans.jpg", ManyScanJpeg(5600, 5600, 9999));
-                    }},
-        RefusedCase{"jpeg_of_one_scan_too_many",
-                    [](const TempFolder& f) {
-                        return WriteFileIn(f, "scans.jpg", ManyScanJpeg(5600, 5600, 500));
-                    }}),
-    RowName());
-
 TEST(DecodePictureTest, AJpegOfAsManyScansAsAllowedIsShown) {
     TempFolder folder;
     WriteFile(folder / "scans.jpg", ManyScanJpeg(1024, 1024, 499));
     const QImage decoded =
         QtPlatformServices::DecodePicture((folder / "scans.jpg").string(), {387, 257});
     EXPECT_EQ(decoded.size(), QSize(387, 257));
-}
-
-// Two seconds of decoding here, and more on a slower machine: past the
-// budget, the picture is refused as if it could not be read.
-TEST(DecodePictureTest, APictureThatTakesLongerThanItsBudgetGivesNothing) {
-    TempFolder folder;
-    WriteFile(folder / "slow.jpg", ManyScanJpeg(5600, 5600, 499));
-    EXPECT_TRUE(QtPlatformServices::DecodePicture((folder / "slow.jpg").string(), {387, 257},
-                                                  std::chrono::milliseconds(50))
-                    .isNull());
 }
 
 class PictureWindowTest : public WindowTest {

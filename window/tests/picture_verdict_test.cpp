@@ -24,10 +24,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// What the window's loader says of each file, for the study checker: the
-// verdict comes from the very decode the window runs, so each row is one way
-// a picture is refused (or shown), and the picture is decoded only when it
-// is shown.
+// What the window's loader gives for each file, and what it tells the study
+// checker of it: the verdict comes from the very decode the window runs, so
+// each row is one way a picture is refused (or shown), and a refused one
+// gives no image. Each row must be refused by its own guard: decoding has all
+// the time in the world unless the row gives a budget.
 struct VerdictCase {
     const char* name;
     std::function<fs::path(const TempFolder&)> make;
@@ -67,6 +68,15 @@ fs::path PhoneJpeg(const TempFolder& folder) {
     return path;
 }
 
+// The first 100 bytes of a JPEG: its header, and no picture.
+fs::path CutShortJpeg(const TempFolder& folder) {
+    const fs::path path = folder / "cut.jpg";
+    EXPECT_TRUE(QImageWriter(QString::fromStdString(path.string()), "jpg")
+                    .write(QImage(200, 100, QImage::Format_RGB32)));
+    WriteFile(path, ReadFile(path).substr(0, 100));
+    return path;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, PictureVerdictTest,
     ::testing::Values(
@@ -93,11 +103,17 @@ INSTANTIATE_TEST_SUITE_P(
                         return f / "fifo.jpg";
                     },
                     PictureVerdict::NotAFile},
+        VerdictCase{"endless_device", [](const TempFolder&) { return fs::path("/dev/zero"); },
+                    PictureVerdict::NotAFile},
+        VerdictCase{"path_of_5000_characters",
+                    [](const TempFolder& f) { return f / (std::string(5000, 'x') + ".jpg"); },
+                    PictureVerdict::Unreadable},
         VerdictCase{"text_named_jpg",
                     [](const TempFolder& f) {
                         return WriteFileIn(f, "text.jpg", "this is a letter, not a picture");
                     },
                     PictureVerdict::NoPicture},
+        VerdictCase{"cut_short_jpeg", CutShortJpeg, PictureVerdict::NoPicture},
         // Bigger than any picture within the allocation limit; holes on disk.
         VerdictCase{"file_bigger_than_the_allocation_limit",
                     [](const TempFolder& f) {
@@ -116,6 +132,13 @@ INSTANTIATE_TEST_SUITE_P(
                         return WriteFileIn(f, "scans.jpg", ManyScanJpeg(64, 64, 500));
                     },
                     PictureVerdict::TooManyScans},
+        // 40 seconds of decoding in 570 kB, were it decoded.
+        VerdictCase{"jpeg_of_ten_thousand_scans",
+                    [](const TempFolder& f) {
+                        return WriteFileIn(f, "scans.jpg", ManyScanJpeg(5600, 5600, 9999));
+                    },
+                    PictureVerdict::TooManyScans},
+        // Two seconds of decoding here, and more on a slower machine.
         VerdictCase{"jpeg_that_takes_longer_than_its_budget",
                     [](const TempFolder& f) {
                         return WriteFileIn(f, "slow.jpg", ManyScanJpeg(5600, 5600, 499));
