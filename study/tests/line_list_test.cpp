@@ -13,7 +13,6 @@
 #include "study/study_text.h"
 #include "testing/row_name.h"
 #include "testing/study_lines.h"
-#include "testing/temp_folder.h"
 
 namespace larkspan {
 
@@ -85,15 +84,29 @@ TEST(LineListTest, AppendingKeepsTheLinesBeforeAndConvertsNothingTwice) {
 
 // Lines appended after a file's lines keep every byte, whatever the file's
 // last line end was.
-TEST(LineListTest, AppendsAfterAnyLastLineEnd) {
-    for (const char* file : {"T\nQ-a", "T\nQ-a\r", "T\nQ-a\r\n", "T\nQ-a\n"}) {
-        LineList lines = DecodeStudyLines(file);
-        lines.Append("\nx");
-        lines.Append("y\r");
-        lines.Append("");
-        EXPECT_EQ(Lines(lines), (std::vector<std::string>{"T", "Q-a", "\nx", "y\r", ""})) << file;
-    }
+struct LastLineCase {
+    const char* name;
+    const char* file;
+
+    friend void PrintTo(const LastLineCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class AppendAfterFileTest : public ::testing::TestWithParam<LastLineCase> {};
+
+TEST_P(AppendAfterFileTest, KeepsEveryByte) {
+    LineList lines = DecodeStudyLines(GetParam().file);
+    lines.Append("\nx");
+    lines.Append("y\r");
+    lines.Append("");
+    EXPECT_EQ(Lines(lines), (std::vector<std::string>{"T", "Q-a", "\nx", "y\r", ""}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, AppendAfterFileTest,
+                         ::testing::Values(LastLineCase{"no_line_end", "T\nQ-a"},
+                                           LastLineCase{"cr", "T\nQ-a\r"},
+                                           LastLineCase{"cr_lf", "T\nQ-a\r\n"},
+                                           LastLineCase{"lf", "T\nQ-a\n"}),
+                         RowName());
 
 TEST(LineListTest, ClearGivesTheMemoryBack) {
     LineList list = DecodeStudyLines(MixedSample().file);

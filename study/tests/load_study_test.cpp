@@ -235,19 +235,32 @@ TEST_F(LoadStudyTest, ACurrentStudyThatIsNotAFileLoadsNothingAndReturns) {
 
 // A current study too big to read is skipped like any step that fails: the
 // program starts with an empty study, at once, and at every start after.
-TEST_F(LoadStudyTest, ACurrentStudyBiggerThanAnyStudyIsSkipped) {
-    for (const std::uintmax_t size :
-         {std::uintmax_t{40} << 30, std::uintmax_t{kLargestStudyBytes} + 1}) {
-        WriteFile(program / "default.ini", "T\r\nQ-a\r\n");
-        fs::resize_file(program / "default.ini", size);  // sparse: takes no room on disk
-        Form1State fresh;
-        LoadStudy(fresh, program.path());
-        EXPECT_TRUE(fresh.List1.Empty()) << size;
-        EXPECT_EQ(fresh.Label2, "STUDY");
-        EXPECT_EQ(fresh.Combo1.Text(), "8");
-        EXPECT_EQ(fs::file_size(program / "default.ini"), size);
-    }
+struct TooBigCase {
+    const char* name;
+    std::uintmax_t size;
+
+    friend void PrintTo(const TooBigCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class TooBigStudyTest : public LoadStudyTest, public ::testing::WithParamInterface<TooBigCase> {};
+
+TEST_P(TooBigStudyTest, IsSkipped) {
+    const std::uintmax_t size = GetParam().size;
+    WriteFile(program / "default.ini", "T\r\nQ-a\r\n");
+    fs::resize_file(program / "default.ini", size);  // sparse: takes no room on disk
+    LoadStudy(state, program.path());
+    EXPECT_TRUE(state.List1.Empty());
+    EXPECT_EQ(state.Label2, "STUDY");
+    EXPECT_EQ(state.Combo1.Text(), "8");
+    EXPECT_EQ(fs::file_size(program / "default.ini"), size);
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, TooBigStudyTest,
+                         ::testing::Values(TooBigCase{"far_bigger_than_memory",
+                                                      std::uintmax_t{40} << 30},
+                                           TooBigCase{"one_byte_over_the_limit",
+                                                      std::uintmax_t{kLargestStudyBytes} + 1}),
+                         RowName());
 
 // What a load that could read no study leaves: the window as it starts.
 void ExpectNoStudyLoaded(ChildChecks& checks, const Form1State& state) {

@@ -4,7 +4,7 @@
 
 #include <QMenuBar>
 
-#include "study/folder_names.h"
+#include "testing/row_name.h"
 #include "window/tests/window_fixture.h"
 
 namespace larkspan {
@@ -23,29 +23,36 @@ std::vector<ShownBox> Choose(Form1& form, const char* item) {
     return closer.boxes;
 }
 
-TEST_F(WindowTest, EachHelpItemShowsItsBoxesWithOneOkButton) {
+// A Help menu item and the titles of the boxes it shows, in turn.
+struct HelpCase {
+    const char* name;  // the item's object name
+    QStringList titles;
+
+    friend void PrintTo(const HelpCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class HelpItemTest : public WindowTest, public ::testing::WithParamInterface<HelpCase> {};
+
+TEST_P(HelpItemTest, ShowsItsBoxesWithOneOkButton) {
     Open("T\r\n");
-    const struct {
-        const char* item;
-        QStringList titles;
-    } items[] = {
-        {"Basic", {"HELP:"}},
-        {"RollingYourOwn", {"ROLLING YOUR OWN STUDY FILES:", "SAMPLE STUDY FILE:"}},
-        {"AboutUsingPictures", {"ABOUT USING PICTURES:"}},
-        {"About", {"Larkspan"}},
-    };
-    for (const auto& c : items) {
-        const std::vector<ShownBox> boxes = Choose(*form, c.item);
-        QStringList titles;
-        for (const ShownBox& box : boxes) {
-            titles << box.title;
-            EXPECT_EQ(box.buttons, QStringList{"OK"}) << c.item;
-            EXPECT_FALSE(box.hasIcon) << c.item;
-            EXPECT_TRUE(box.plainText) << c.item;
-        }
-        EXPECT_EQ(titles, c.titles) << c.item;
+    QStringList titles;
+    for (const ShownBox& box : Choose(*form, GetParam().name)) {
+        titles << box.title;
+        EXPECT_EQ(box.buttons, QStringList{"OK"});
+        EXPECT_FALSE(box.hasIcon);
+        EXPECT_TRUE(box.plainText);
     }
+    EXPECT_EQ(titles, GetParam().titles);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HelpItemTest,
+    ::testing::Values(HelpCase{"Basic", {"HELP:"}},
+                      HelpCase{"RollingYourOwn",
+                               {"ROLLING YOUR OWN STUDY FILES:", "SAMPLE STUDY FILE:"}},
+                      HelpCase{"AboutUsingPictures", {"ABOUT USING PICTURES:"}},
+                      HelpCase{"About", {"Larkspan"}}),
+    RowName());
 
 TEST_F(WindowTest, BasicHelpTeachesTheKeys) {
     Open("T\r\n");
