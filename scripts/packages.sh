@@ -28,12 +28,14 @@ ensure_packages() {
 BUILD_PACKAGES=(cmake make g++ libicu-dev)
 # What the window needs, to build and to look as designed.
 WINDOW_PACKAGES=(qt6-base-dev fonts-liberation2)
+# What building the tests needs: GoogleTest.
+GTEST_PACKAGES=(googletest libgtest-dev)
 # What the fuzzers need besides: clang and its libFuzzer runtime.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
-# What the tests need besides: the validators of the desktop files, the man
-# page and the licence headers, the formatter, the fuzzers, and a headless
-# Wayland compositor to start the program under.
-TEST_PACKAGES=(googletest libgtest-dev desktop-file-utils appstream man-db reuse clang-format
+# What running every test needs: GoogleTest, the validators of the desktop
+# files, the man pages and the licence headers, the formatter, the fuzzers,
+# and a headless Wayland compositor to start the program under.
+TEST_PACKAGES=("${GTEST_PACKAGES[@]}" desktop-file-utils appstream man-db reuse clang-format
     "${FUZZ_PACKAGES[@]}" weston qt6-wayland)
 # What the benchmarks need besides: a display of their own and djpeg, the
 # baseline of the picture figure.
