@@ -301,7 +301,7 @@ private:
                 Add(Severity::Error, where +
                                          " takes too long to decode, a progressive JPEG of too "
                                          "many scans" +
-                                         std::string(cannot));
+                                         cannot);
                 return;
             case PictureVerdict::TooSlow:
                 Add(Severity::Error, where + " takes too long to decode" + cannot);

@@ -10,10 +10,9 @@
 #include <QAccessible>
 #include <QAccessibleBridgePlugin>
 #include <QComboBox>
-#include <QImage>
-#include <QImageWriter>
 #include <QRegularExpression>
 
+#include "testing/hostile_pictures.h"
 #include "testing/row_name.h"
 #include "window/tests/window_fixture.h"
 
@@ -246,13 +245,6 @@ TEST_F(AccessibilityTest, TheBlinkTellsNothing) {
     EXPECT_TRUE(NameToldAbout(kRunningLight));
 }
 
-void SavePicture(const std::filesystem::path& path) {
-    QImage image(60, 40, QImage::Format_RGB32);
-    image.fill(Qt::blue);
-    QImageWriter writer(QString::fromStdString(path.string()), "png");
-    EXPECT_TRUE(writer.write(image)) << path;
-}
-
 struct PictureCase {
     const char* name;
     // Picture lines in study order, files in the program folder; a name
@@ -273,7 +265,7 @@ TEST_P(PictureNameTest, FollowsThePictureShown) {
     for (const std::string& picture : c.pictures) {
         const std::filesystem::path path = program / picture;
         if (!picture.starts_with("missing")) {
-            SavePicture(path);
+            WriteFile(path, GradientPng(60, 40, false, false));
         }
         study += "P-" + path.string() + "\r\n";
     }
