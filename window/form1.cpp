@@ -327,15 +327,11 @@ void Form1::DrawPicture() {
         drawnPicture_ = state_.Image1.picture;
         if (const auto* picture = dynamic_cast<const QtPicture*>(drawnPicture_.get())) {
             image1_->setPixmap(picture->pixmap);
+            SetAccessibleNameOnChange(image1_, picture->name);
         } else {
             image1_->clear();
+            SetAccessibleNameOnChange(image1_, QString::fromUtf8(accessible_texts::kNoPicture));
         }
-        // Only a step onto a picture line takes on a new picture, and it
-        // leaves the line's path in TxtTempHold, where nothing else in the
-        // same event changes it.
-        const QString name = drawnPicture_ ? accessible_texts::PictureName(state_.TxtTempHold)
-                                           : QString::fromUtf8(accessible_texts::kNoPicture);
-        SetAccessibleNameOnChange(image1_, name);
     }
     image1_->setVisible(state_.Image1.visible);
 }

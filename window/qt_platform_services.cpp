@@ -17,6 +17,7 @@
 
 #include "stepping/form1_state.h"
 #include "study/file_access.h"
+#include "window/accessible_texts.h"
 #include "window/picture_guards.h"
 #include "window/qt_text.h"
 #include "window/twips.h"
@@ -70,7 +71,7 @@ PictureHandle QtPlatformServices::LoadPictureFile(const std::string& path) {
     }
     QPixmap pixmap = QPixmap::fromImage(std::move(image));
     pixmap.setDevicePixelRatio(ratio);
-    return std::make_shared<QtPicture>(std::move(pixmap));
+    return std::make_shared<QtPicture>(std::move(pixmap), accessible_texts::PictureName(path));
 }
 
 void QtPlatformServices::Beep() {

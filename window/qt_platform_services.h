@@ -21,8 +21,9 @@ namespace larkspan {
 // A picture as the window shows it.
 class QtPicture : public Picture {
 public:
-    explicit QtPicture(QPixmap pixmap) : pixmap(std::move(pixmap)) {}
+    QtPicture(QPixmap pixmap, QString name) : pixmap(std::move(pixmap)), name(std::move(name)) {}
     const QPixmap pixmap;
+    const QString name;  // what a screen reader calls it
 };
 
 // The platform services on Qt.
