@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "stepping/picture_verdict.h"
 #include "study/line_list.h"
+#include "window/picture_verdict.h"
 
 namespace larkspan {
 

@@ -11,10 +11,18 @@
 namespace larkspan {
 
 // A decoded picture. The core only passes it from the loader to the state
-// record; what it holds is the window's business.
+// record and knows which file it came from; what else it holds is the
+// window's business.
 class Picture {
 public:
+    explicit Picture(std::string file) : file_(std::move(file)) {}
     virtual ~Picture() = default;
+
+    // The path it was loaded from, as LoadPictureFile was given it.
+    const std::string& File() const { return file_; }
+
+private:
+    std::string file_;
 };
 
 using PictureHandle = std::shared_ptr<const Picture>;

@@ -13,8 +13,6 @@ namespace larkspan {
 namespace {
 
 constexpr std::string_view kRule = "-----------";
-constexpr std::string_view kEndNotice =
-    "THE STUDY HAS ENDED BUT WILL RESTART IF YOU ARE IN THE AUTOMATED MODE";
 
 // Written into the text area's own string, which keeps its capacity from
 // step to step: a step allocates nothing once the cards have been seen.

@@ -14,6 +14,9 @@ namespace larkspan {
 inline constexpr std::string_view kNoQuestionsText =
     "There are no questions in the current study. Please load a study";
 inline constexpr std::string_view kNoQuestionsTitle = "NO STUDY QUESTIONS:";
+// What a step past the last line shows below the title.
+inline constexpr std::string_view kEndNotice =
+    "THE STUDY HAS ENDED BUT WILL RESTART IF YOU ARE IN THE AUTOMATED MODE";
 
 // Moves the cursor to the next line and shows it: a question or an answer in
 // the text area, under its heading and in its colour, or a picture in place

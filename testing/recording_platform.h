@@ -24,8 +24,7 @@ public:
 
     class FakePicture : public Picture {
     public:
-        explicit FakePicture(std::string path) : path(std::move(path)) {}
-        std::string path;
+        using Picture::Picture;
     };
 
     void ShowMessage(std::string_view text, std::string_view title) override {
@@ -43,8 +42,7 @@ public:
     void Beep() override { ++beeps; }
 
     static std::string PathOf(const PictureHandle& picture) {
-        const auto* fake = dynamic_cast<const FakePicture*>(picture.get());
-        return fake ? fake->path : std::string();
+        return picture ? picture->File() : std::string();
     }
 
     std::set<std::string> existingPictures;

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "stepping/picture_verdict.h"
+#include "window/picture_verdict.h"
 
 namespace larkspan {
 

@@ -71,7 +71,8 @@ PictureHandle QtPlatformServices::LoadPictureFile(const std::string& path) {
     }
     QPixmap pixmap = QPixmap::fromImage(std::move(image));
     pixmap.setDevicePixelRatio(ratio);
-    return std::make_shared<QtPicture>(std::move(pixmap), accessible_texts::PictureName(path));
+    return std::make_shared<QtPicture>(path, std::move(pixmap),
+                                       accessible_texts::PictureName(path));
 }
 
 void QtPlatformServices::Beep() {

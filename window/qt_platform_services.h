@@ -13,15 +13,16 @@
 #include <QSize>
 #include <QWidget>
 
-#include "stepping/picture_verdict.h"
 #include "stepping/platform_services.h"
+#include "window/picture_verdict.h"
 
 namespace larkspan {
 
 // A picture as the window shows it.
 class QtPicture : public Picture {
 public:
-    QtPicture(QPixmap pixmap, QString name) : pixmap(std::move(pixmap)), name(std::move(name)) {}
+    QtPicture(std::string file, QPixmap pixmap, QString name)
+        : Picture(std::move(file)), pixmap(std::move(pixmap)), name(std::move(name)) {}
     const QPixmap pixmap;
     const QString name;  // what a screen reader calls it
 };

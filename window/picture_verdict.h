@@ -4,11 +4,15 @@
 
 #pragma once
 
+#include <chrono>
+#include <cstdint>
+
 namespace larkspan {
 
 // What the picture loader makes of the file a "P-" line names, so that the
-// study checker can tell the user why a step will show no picture. The
-// loader itself is the window's; this is its verdict in plain terms.
+// study checker can tell the user why a step will show no picture, or only
+// part of one. Plain C++, so that the checker's findings are tested without
+// Qt.
 enum class PictureVerdict {
     Shown,
     Missing,        // nothing at the path, or a link that leads nowhere
@@ -18,7 +22,7 @@ enum class PictureVerdict {
     FileTooBig,     // bigger than any picture the loader takes
     TooManyPixels,  // would take more memory than the loader allows
     TooManyScans,   // a progressive JPEG of too many scans to decode in time
-    TooSlow,        // took longer than the loader waits
+    TooSlow,        // took the decoder longer than the loader allows
     // TooSlow stays last: the checker's fuzzer counts the verdicts up to it.
 };
 
@@ -28,6 +32,16 @@ struct PictureFacts {
     // loader did not get as far as reading it.
     int width = 0;
     int height = 0;
+    // The memory the picture takes decoded at its full size, as its format
+    // stores it (a 16-bit PNG takes twice what an 8-bit one does); 0 when
+    // the loader did not get as far as reading its header.
+    std::uint64_t fullDecodeBytes = 0;
+    // Shown, but the decoder met damaged or missing data on the way: part
+    // of the picture is grey, black or smeared.
+    bool damaged = false;
+    // How long the decoder worked on it, counted in its own processor time,
+    // so that a busy machine does not change the figure much.
+    std::chrono::milliseconds decodeTime{0};
 };
 
 }  // namespace larkspan
