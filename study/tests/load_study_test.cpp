@@ -133,7 +133,10 @@ TEST_P(StrayStudyTest, TheLibraryGetsRegularFilesAndNothingIsLost) {
     std::map<std::string, std::string> library;
     for (const std::string& name : NamesIn(program / "QNA")) {
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(program / "QNA" / name))) << name;
-        library[name] = ReadFile(program / "QNA" / name);
+        // A file no study can be is told by its size, not read.
+        const std::uintmax_t size = fs::file_size(program / "QNA" / name);
+        library[name] = size > kLargestStudyBytes ? std::to_string(size) + " bytes"
+                                                  : ReadFile(program / "QNA" / name);
     }
     EXPECT_EQ(library, c.library);
     std::set<std::string> names = NamesIn(program.path());
