@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdint>
 #include <fcntl.h>
+#include <fstream>
 #include <sys/file.h>
 #include <sys/resource.h>
 
@@ -152,7 +153,14 @@ TEST(CopyFileAtomicallyTest, ACopyKeepsTheHolesOfASparseFile) {
     ASSERT_TRUE(CopyFileAtomically(folder / "from", folder / "to"));
     EXPECT_EQ(fs::file_size(folder / "to"), static_cast<std::uintmax_t>(size));
     EXPECT_LE(BytesOnDisk(folder / "to"), BytesOnDisk(folder / "from") + (1u << 20));
-    EXPECT_TRUE(ReadFile(folder / "to") == ReadFile(folder / "from"));
+    std::ifstream copy(folder / "to", std::ios::binary);
+    std::ifstream original(folder / "from", std::ios::binary);
+    std::string a(1 << 20, '\0'), b(1 << 20, '\0');
+    for (off_t at = 0; at < size; at += 1 << 20) {
+        copy.read(a.data(), 1 << 20);
+        original.read(b.data(), 1 << 20);
+        ASSERT_TRUE(a == b) << "differ in the megabyte at " << at;
+    }
 }
 
 // Nothing bigger than a study can be is copied, however little room it
@@ -165,6 +173,7 @@ TEST(CopyFileAtomicallyTest, NothingBiggerThanTheLargestStudyIsCopied) {
 
     EXPECT_EQ(CopyFileWithOutcome(folder / "huge", folder / "to"), CopyOutcome::TooBig);
     EXPECT_FALSE(CopyFileAtomically(folder / "huge", folder / "to"));
+    ASSERT_EQ(fs::file_size(folder / "to"), 9u);
     EXPECT_EQ(ReadFile(folder / "to"), "old study");
     EXPECT_EQ(NamesIn(folder.path()), (std::set<std::string>{"huge", "largest", "to"}));
 

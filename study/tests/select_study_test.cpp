@@ -123,6 +123,7 @@ TEST_F(SelectStudyTest, AStudyBiggerThanAnyStudyLoadsAsEmptyWithoutACopy) {
     EXPECT_EQ(state.TxtCurrentListIndex, -1);
     EXPECT_EQ(state.Combo1.Text(), "30");
     EXPECT_EQ(state.File1.names, (std::vector<std::string>{"history.qna", "huge.qna", "math.qna"}));
+    ASSERT_EQ(fs::file_size(program / "default.ini"), 13u);
     EXPECT_EQ(ReadFile(program / "default.ini"), "OLD:\r\nQ-old\r\n");
     EXPECT_EQ(NamesIn(program.path()), (std::set<std::string>{"QNA", "default.ini"}));
     EXPECT_TRUE(platform.messages.empty());
