@@ -145,7 +145,7 @@ void WriteSparseFile(const fs::path& path, off_t size) {
 
 TEST(CopyFileAtomicallyTest, ACopyKeepsTheHolesOfASparseFile) {
     TempFolder folder;
-    const off_t size = off_t{200} << 20;
+    const off_t size = off_t{64} << 20;
     WriteSparseFile(folder / "from", size);
     if (BytesOnDisk(folder / "from") > (8u << 20)) {
         GTEST_SKIP() << "the file system keeps no holes";
