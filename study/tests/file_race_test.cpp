@@ -229,7 +229,7 @@ TEST(CleanUpRaceTest, ACleanUpRunningBesideCopiesNeverBreaksOne) {
     ASSERT_FALSE(program.path().empty());
     fs::create_directory(program / "QNA");
     const std::string study = "HISTORY:\r\nQ-When\r\nA-1066\r\n";
-    constexpr int kRounds = 6000;
+    constexpr int kRounds = 10000;
     int failedCopies = 0;
     int failedMoves = 0;
     {
