@@ -189,6 +189,10 @@ TEST(StrayRaceTest, ASwappedStrayNeverPutsALinkIntoTheLibraryNorLosesAStudy) {
     fs::create_directory(program / "QNA");
     WriteFile(program / "QNA" / "bio.qna", kLibraryStudy);
     Swapper swapper(program.path());
+    swapper.SwapOnce();
+    if (swapper.errors > 0 && errno == EINVAL) {
+        GTEST_SKIP() << "the file system cannot exchange two names";
+    }
     constexpr int kRounds = 4000;
     int badRounds = 0;
     std::string firstWrong;
