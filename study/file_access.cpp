@@ -7,16 +7,20 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <fcntl.h>
 #include <random>
 #include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
+#include <time.h>
 #include <unistd.h>
 
 #include "study/huge_pages.h"
+#include "study/study_text.h"
 
 namespace larkspan {
 
@@ -42,9 +46,10 @@ ssize_t ReadSome(int fd, char* buffer, std::size_t size) {
     return count;
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
+// Writes all of `bytes` at `offset` of `fd`.
+bool WriteAllAt(int fd, std::string_view bytes, off_t offset) {
     while (!bytes.empty()) {
-        const ssize_t count = ::write(fd, bytes.data(), bytes.size());
+        const ssize_t count = ::pwrite(fd, bytes.data(), bytes.size(), offset);
         if (count < 0 && errno == EINTR) {
             continue;
         }
@@ -52,31 +57,118 @@ bool WriteAll(int fd, std::string_view bytes) {
             return false;
         }
         bytes.remove_prefix(static_cast<std::size_t>(count));
+        offset += count;
     }
     return true;
 }
 
-bool CopyContent(int from, int to) {
+// Copies up to `length` bytes at `offset` of `from` to the same place in
+// `to`: in the kernel where it can, by reading and writing where it cannot
+// (across some file systems). Gives how many bytes it copied, fewer only
+// when `from` ended first; -1 when the copy failed.
+off_t CopyRange(int from, int to, off_t offset, off_t length) {
     std::array<char, 1 << 16> buffer;
-    for (;;) {
-        const ssize_t count = ReadSome(from, buffer.data(), buffer.size());
-        if (count == 0) {
-            return true;
+    bool inKernel = true;
+    off_t done = 0;
+    while (done < length) {
+        const auto want = static_cast<std::size_t>(length - done);
+        ssize_t count;
+        if (inKernel) {
+            off_t in = offset + done;
+            off_t out = in;
+            count = ::copy_file_range(from, &in, to, &out, want, 0);
+            if (count < 0 && errno != EINTR) {
+                // Any refusal is tried again the plain way, which reports
+                // what is truly wrong (a full disk) by itself.
+                inKernel = false;
+                continue;
+            }
+        } else {
+            count = ::pread(from, buffer.data(), std::min(want, buffer.size()), offset + done);
+            if (count > 0 &&
+                !WriteAllAt(to, std::string_view(buffer.data(), static_cast<std::size_t>(count)),
+                            offset + done)) {
+                return -1;
+            }
         }
-        if (count < 0 ||
-            !WriteAll(to, std::string_view(buffer.data(), static_cast<std::size_t>(count)))) {
-            return false;
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return -1;
+        }
+        if (count == 0) {
+            break;
+        }
+        done += count;
+    }
+    return done;
+}
+
+// Copies the content of `from`, which fstat said holds `size` bytes, into
+// the empty file `to`. Only the data is copied: a hole stays a hole, so a
+// sparse file costs no more room or time than its data. A file that grew
+// meanwhile is copied as far as it now goes, within the largest study.
+CopyOutcome CopyContent(int from, off_t size, int to) {
+    constexpr auto kMostBytes = static_cast<off_t>(kLargestStudyBytes);
+    off_t offset = 0;
+    off_t end = size;
+    bool shrank = false;
+    while (offset < size && !shrank) {
+        off_t data = ::lseek(from, offset, SEEK_DATA);
+        off_t hole = size;
+        if (data < 0) {
+            if (errno == ENXIO) {
+                break;  // nothing but a hole from here to the end
+            }
+            data = offset;  // a file system that cannot tell: all of it is data
+        } else if (const off_t next = ::lseek(from, data, SEEK_HOLE); next >= 0) {
+            hole = std::min(next, size);
+        }
+        if (data >= size) {
+            break;
+        }
+        const off_t copied = CopyRange(from, to, data, hole - data);
+        if (copied < 0) {
+            return CopyOutcome::Failed;
+        }
+        if (copied < hole - data) {
+            end = data + copied;
+            shrank = true;
+        }
+        offset = hole;
+    }
+    if (!shrank) {
+        // Past the size fstat gave: a file that grew meanwhile, or one of
+        // the kernel's files, which say they are empty.
+        const off_t more = CopyRange(from, to, size, kMostBytes + 1 - size);
+        if (more < 0) {
+            return CopyOutcome::Failed;
+        }
+        end = size + more;
+        if (end > kMostBytes) {
+            return CopyOutcome::TooBig;
         }
     }
+    return ::ftruncate(to, end) == 0 ? CopyOutcome::Copied : CopyOutcome::Failed;
 }
 
 // Temporary files are named ".larkspan-" and eight letters or digits, then
 // ".tmp": hidden, so that no listing of studies ever shows one, and short,
-// so that a study's name of any length can be written through one.
+// so that a study's name of any length can be written through one. A stray
+// study being moved is set aside for a moment under the same kind of name
+// ending in ".aside", which the clean-up never removes: it may be the only
+// name a study has.
 constexpr std::string_view kTemporaryPrefix = ".larkspan-";
 constexpr std::string_view kTemporarySuffix = ".tmp";
+constexpr std::string_view kAsideSuffix = ".aside";
 constexpr std::string_view kTemporaryLetters = "0123456789abcdefghijklmnopqrstuvwxyz";
 constexpr std::size_t kTemporaryRandomLetters = 8;
+
+// How old an unlocked temporary file must be before the clean-up removes
+// it. Where a file cannot be made without a name, a copy's file has one for
+// the instant before it is locked; an abandoned file is at least this old.
+constexpr std::chrono::seconds kAbandonedTemporaryAge{60};
 
 bool IsTemporaryName(std::string_view name) {
     if (name.size() !=
@@ -88,19 +180,69 @@ bool IsTemporaryName(std::string_view name) {
     return letters.find_first_not_of(kTemporaryLetters) == std::string_view::npos;
 }
 
-// A new temporary file beside `target`. It stays locked while it is being
-// written, which tells RemoveLeftoverTemporaryFiles to leave it alone; the
-// lock goes with the process, so a killed copy's file is fair game.
-std::pair<FileDescriptor, fs::path> CreateTemporaryBeside(const fs::path& target) {
+fs::path RandomNameIn(const fs::path& folder, std::string_view suffix) {
     static std::minstd_rand generator{std::random_device{}()};
     std::uniform_int_distribution<std::size_t> letter(0, kTemporaryLetters.size() - 1);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name(kTemporaryPrefix);
-        for (std::size_t i = 0; i < kTemporaryRandomLetters; ++i) {
-            name += kTemporaryLetters[letter(generator)];
+    std::string name(kTemporaryPrefix);
+    for (std::size_t i = 0; i < kTemporaryRandomLetters; ++i) {
+        name += kTemporaryLetters[letter(generator)];
+    }
+    name += suffix;
+    return folder / name;
+}
+
+fs::path FolderOf(const fs::path& path) {
+    return path.has_parent_path() ? path.parent_path() : fs::path(".");
+}
+
+constexpr int kNameAttempts = 100;
+
+// The path through which the kernel names the file open as `fd`, for
+// linkat to give that very file a name.
+std::string OpenFilePath(int fd) {
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
+// Gives the file open as `fd` a new temporary name in `folder`, the very
+// file and no other, whatever has happened to its other names meanwhile.
+// Needs the two on one file system. Empty, errno set, when it cannot.
+fs::path LinkUnderTemporaryName(int fd, const fs::path& folder) {
+    const std::string open = OpenFilePath(fd);
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        fs::path candidate = RandomNameIn(folder, kTemporarySuffix);
+        if (::linkat(AT_FDCWD, open.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            return candidate;
         }
-        name += kTemporarySuffix;
-        fs::path candidate = target.parent_path() / name;
+        if (errno != EEXIST) {
+            break;
+        }
+    }
+    return {};
+}
+
+// A new file beside which a copy is written, locked before anyone can see
+// it: RemoveLeftoverTemporaryFiles leaves a locked file alone, and the lock
+// goes with the process, so a killed copy's file is fair game.
+struct Temporary {
+    FileDescriptor fd;
+    fs::path path;  // empty while the file has no name
+};
+
+Temporary CreateTemporaryIn(const fs::path& folder) {
+    // Made without a name, then locked, then named once it is complete;
+    // naming it goes through /proc, so that has to be there.
+    if (FileDescriptor fd(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+        fd.valid()) {
+        if (::access(OpenFilePath(fd.get()).c_str(), F_OK) == 0) {
+            ::flock(fd.get(), LOCK_EX | LOCK_NB);
+            return {std::move(fd), fs::path()};
+        }
+    }
+    // A file system without files that have no name: the file is named as
+    // it is made, and the clean-up's age rule covers the instant before the
+    // lock.
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        fs::path candidate = RandomNameIn(folder, kTemporarySuffix);
         FileDescriptor fd(::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
         if (fd.valid()) {
             ::flock(fd.get(), LOCK_EX | LOCK_NB);
@@ -115,8 +257,7 @@ std::pair<FileDescriptor, fs::path> CreateTemporaryBeside(const fs::path& target
 
 // Makes a finished rename survive a power cut as well as a crash.
 void SyncFolder(const fs::path& folder) {
-    FileDescriptor fd(
-        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.valid()) {
         ::fsync(fd.get());
     }
@@ -124,6 +265,189 @@ void SyncFolder(const fs::path& folder) {
 
 bool SameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool BiggerThanAnyStudy(const struct stat& info) {
+    return static_cast<std::uintmax_t>(info.st_size) > kLargestStudyBytes;
+}
+
+// Replaces `to` with a copy of what is open as `from`.
+CopyOutcome CopyOpenFile(int from, const struct stat& info, const fs::path& to) {
+    if (BiggerThanAnyStudy(info)) {
+        return CopyOutcome::TooBig;
+    }
+    const fs::path folder = FolderOf(to);
+    Temporary temporary = CreateTemporaryIn(folder);
+    if (!temporary.fd.valid()) {
+        return CopyOutcome::Failed;
+    }
+    CopyOutcome outcome = CopyContent(from, info.st_size, temporary.fd.get());
+    if (outcome == CopyOutcome::Copied && ::fsync(temporary.fd.get()) != 0) {
+        outcome = CopyOutcome::Failed;
+    }
+    if (outcome == CopyOutcome::Copied) {
+        // A file made without a name gets one only now, for the instant
+        // before the rename, so a copy killed before leaves nothing behind.
+        // Renamed while still open, so that it is locked for as long as it
+        // carries its temporary name.
+        if (temporary.path.empty()) {
+            temporary.path = LinkUnderTemporaryName(temporary.fd.get(), folder);
+        }
+        if (temporary.path.empty() || ::rename(temporary.path.c_str(), to.c_str()) != 0) {
+            outcome = CopyOutcome::Failed;
+        }
+    }
+    if (outcome != CopyOutcome::Copied) {
+        if (!temporary.path.empty()) {
+            ::unlink(temporary.path.c_str());
+        }
+        return outcome;
+    }
+    SyncFolder(folder);
+    return CopyOutcome::Copied;
+}
+
+// A stray study, open: the file its name named when it was opened, or the
+// file a link there led to.
+struct OpenStray {
+    FileDescriptor fd;
+    struct stat info {};
+    bool throughLink = false;
+};
+
+OpenStray OpenStrayFile(const fs::path& path) {
+    OpenStray stray;
+    // O_NOFOLLOW: whether the name is a link is decided by this open, not by
+    // an earlier look that another program may have made untrue since.
+    stray.fd = FileDescriptor(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+    if (!stray.fd.valid() && errno == ELOOP) {
+        stray.throughLink = true;
+        stray.fd = FileDescriptor(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    } else if (!stray.fd.valid() && errno == EACCES) {
+        // A file the user may not read can still be given another name, as
+        // a rename would, though not copied.
+        stray.fd = FileDescriptor(::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    }
+    if (!stray.fd.valid() || ::fstat(stray.fd.get(), &stray.info) != 0 ||
+        !S_ISREG(stray.info.st_mode)) {
+        stray.fd = FileDescriptor();
+    }
+    return stray;
+}
+
+// Gives the stray's own file the name `to`, as a rename would, but the very
+// file that was opened, whatever now has the stray's name.
+enum class Linking { Linked, CannotLink, Failed };
+
+Linking LinkStrayAs(const OpenStray& stray, const fs::path& to) {
+    // Its temporary name, a second name of the stray, must be locked as
+    // every temporary file is, or a clean-up would take it away.
+    ::flock(stray.fd.get(), LOCK_EX | LOCK_NB);
+    const fs::path temporary = LinkUnderTemporaryName(stray.fd.get(), FolderOf(to));
+    if (temporary.empty()) {
+        // Another file system, a file system without hard links, no /proc,
+        // or a file the kernel will not link for us: a copy does instead.
+        return errno == EEXIST ? Linking::Failed : Linking::CannotLink;
+    }
+    if (::rename(temporary.c_str(), to.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return Linking::Failed;
+    }
+    return Linking::Linked;
+}
+
+// Renames `from` to a new name in its own folder, where nothing else changes
+// it and a relative link still leads where it led. Empty when `from` has no
+// name to take.
+fs::path SetAside(const fs::path& from) {
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        fs::path aside = RandomNameIn(FolderOf(from), kAsideSuffix);
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
+            return aside;
+        }
+        if (errno == EINVAL) {
+            // A file system that cannot rename without replacing: the
+            // name is a fresh random one, so a plain rename replaces nothing
+            // that is not brand new.
+            struct stat there {};
+            if (::lstat(aside.c_str(), &there) == 0) {
+                continue;
+            }
+            if (::rename(from.c_str(), aside.c_str()) == 0) {
+                return aside;
+            }
+        }
+        if (errno != EEXIST) {
+            break;
+        }
+    }
+    return {};
+}
+
+// Gives what was set aside its name back, unless something else has that
+// name by now.
+bool PutBack(const fs::path& aside, const fs::path& from) {
+    if (::renameat2(AT_FDCWD, aside.c_str(), AT_FDCWD, from.c_str(), RENAME_NOREPLACE) == 0) {
+        return true;
+    }
+    // link() does not replace either, and gives a link a name as a link.
+    return errno == EINVAL && ::link(aside.c_str(), from.c_str()) == 0 &&
+           ::unlink(aside.c_str()) == 0;
+}
+
+// A stray that another program swaps for another file at the moment of the
+// move is moved in its turn, once; whatever is there after that waits for
+// the next load.
+constexpr int kSwappedStraysToMove = 1;
+
+bool MoveStray(const fs::path& from, const fs::path& to, bool mayLink, int nextStraysToMove);
+
+// Removes the name `from` if it still leads to the file `moved`, now in the
+// library, and only then: another program may have given the name to
+// something else meanwhile. That something is then a stray of its own,
+// which is moved in its turn or put back.
+bool RemoveStrayName(const fs::path& from, const struct stat& moved, const fs::path& to,
+                     bool mayLink, int nextStraysToMove) {
+    const fs::path aside = SetAside(from);
+    if (aside.empty()) {
+        return errno == ENOENT;  // gone already: nothing left to remove
+    }
+    struct stat now {};
+    if (::stat(aside.c_str(), &now) == 0 && SameFile(now, moved)) {
+        return ::unlink(aside.c_str()) == 0;
+    }
+    if (nextStraysToMove > 0 && MoveStray(aside, to, mayLink, nextStraysToMove - 1)) {
+        return true;
+    }
+    // Neither moved nor given back, it keeps the name it was set aside
+    // under, which the clean-up never removes: it is the user's.
+    PutBack(aside, from);
+    return false;
+}
+
+bool MoveStray(const fs::path& from, const fs::path& to, bool mayLink, int nextStraysToMove) {
+    const OpenStray stray = OpenStrayFile(from);
+    // A link that leads nowhere, and anything but a file, stay; and so does a
+    // file too big to be a study, which is not worth moving or copying.
+    if (!stray.fd.valid() || BiggerThanAnyStudy(stray.info)) {
+        return false;
+    }
+    struct stat existing {};
+    const bool alreadyThere = ::lstat(to.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
+                              SameFile(stray.info, existing);
+    // Giving one name of a file to another does nothing at all, and copying
+    // a file over itself would only waste the time; a link is copied, as a
+    // link in the library would lead somewhere else or to itself.
+    if (!alreadyThere) {
+        const Linking linking =
+            mayLink && !stray.throughLink ? LinkStrayAs(stray, to) : Linking::CannotLink;
+        if (linking == Linking::Failed ||
+            (linking == Linking::CannotLink &&
+             CopyOpenFile(stray.fd.get(), stray.info, to) != CopyOutcome::Copied)) {
+            return false;
+        }
+    }
+    return RemoveStrayName(from, stray.info, to, mayLink, nextStraysToMove);
 }
 
 }  // namespace
@@ -155,20 +479,26 @@ std::optional<std::string> ReadRegularFile(const fs::path& path, std::size_t mos
     if (!fd.valid() || static_cast<std::uintmax_t>(info.st_size) > mostBytes) {
         return std::nullopt;
     }
+    std::string content;
+    // One byte more than the limit shows that a file went past it, so the
+    // limit leaves room for that byte, also when it is no limit at all.
+    const std::size_t limit = std::min(mostBytes, content.max_size() - 1);
+    if (static_cast<std::uintmax_t>(info.st_size) > limit) {
+        return std::nullopt;
+    }
     // The size is a hint only: the file may grow or shrink while it is read.
     // One byte more than it says shows whether it grew.
     const auto size = static_cast<std::size_t>(info.st_size);
-    std::string content;
     content.reserve(size + 1);
     AskForHugePages(content.data(), content.capacity());
     content.resize(size + 1);
     std::size_t filled = 0;
     for (;;) {
         if (filled == content.size()) {
-            if (filled > mostBytes) {
+            if (filled > limit) {
                 return std::nullopt;
             }
-            content.resize(std::min(content.size() * 2, mostBytes + 1));
+            content.resize(std::min(content.size() * 2, limit + 1));
         }
         const ssize_t count = ReadSome(fd.get(), content.data() + filled, content.size() - filled);
         if (count < 0) {
@@ -179,7 +509,7 @@ std::optional<std::string> ReadRegularFile(const fs::path& path, std::size_t mos
         }
         filled += static_cast<std::size_t>(count);
     }
-    if (filled > mostBytes) {
+    if (filled > limit) {
         return std::nullopt;
     }
     content.resize(filled);
@@ -220,62 +550,30 @@ bool TouchFile(const fs::path& path) {
     return fd >= 0 && ::close(fd) == 0;
 }
 
-bool CopyFileAtomically(const fs::path& from, const fs::path& to) {
+CopyOutcome CopyFileWithOutcome(const fs::path& from, const fs::path& to) {
     struct stat info {};
     const FileDescriptor source = OpenRegularForReading(from, info);
     if (!source.valid()) {
-        return false;
+        return CopyOutcome::Failed;
     }
-    auto [temporary, temporaryPath] = CreateTemporaryBeside(to);
-    if (!temporary.valid()) {
-        return false;
-    }
-    // Renamed while still open, so that it is locked for as long as it
-    // carries its temporary name.
-    const bool written = CopyContent(source.get(), temporary.get()) &&
-                         ::fsync(temporary.get()) == 0 &&
-                         ::rename(temporaryPath.c_str(), to.c_str()) == 0;
-    if (!written) {
-        ::unlink(temporaryPath.c_str());
-        return false;
-    }
-    SyncFolder(to.parent_path());
-    return true;
+    return CopyOpenFile(source.get(), info, to);
+}
+
+bool CopyFileAtomically(const fs::path& from, const fs::path& to) {
+    return CopyFileWithOutcome(from, to) == CopyOutcome::Copied;
 }
 
 bool MoveFileByCopy(const fs::path& from, const fs::path& to) {
-    return CopyFileAtomically(from, to) && ::unlink(from.c_str()) == 0;
+    return MoveStray(from, to, false, kSwappedStraysToMove);
 }
 
 bool MoveFileSafely(const fs::path& from, const fs::path& to) {
-    struct stat name {
-    }, file{}, existing{};
-    // `name` is the entry itself, `file` what it leads to: the same unless
-    // `from` is a link. A link that leads nowhere fails here and stays.
-    if (::lstat(from.c_str(), &name) != 0 || ::stat(from.c_str(), &file) != 0 ||
-        !S_ISREG(file.st_mode)) {
-        return false;
-    }
-    if (::lstat(to.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
-        SameFile(file, existing)) {
-        // Renaming one name of a file over another does nothing at all, and
-        // copying a file over itself through a link would empty it.
-        return ::unlink(from.c_str()) == 0;
-    }
-    // Renaming a link would put the link into the library, where a relative
-    // one leads somewhere else and one into the library may lead to itself.
-    if (S_ISREG(name.st_mode)) {
-        if (::rename(from.c_str(), to.c_str()) == 0) {
-            return true;
-        }
-        if (errno != EXDEV) {
-            return false;
-        }
-    }
-    return MoveFileByCopy(from, to);
+    return MoveStray(from, to, true, kSwappedStraysToMove);
 }
 
 void RemoveLeftoverTemporaryFiles(const fs::path& folder) {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
     std::error_code error;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         const fs::path& path = it->path();
@@ -283,11 +581,15 @@ void RemoveLeftoverTemporaryFiles(const fs::path& folder) {
             continue;
         }
         // A copy that is still running holds the lock; one that was killed
-        // holds nothing any more.
+        // holds nothing any more. The name is removed only while it is still
+        // the file that was judged.
         FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
-        struct stat info {};
+        struct stat info {
+        }, named{};
         if (fd.valid() && ::fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode) &&
-            ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
+            now.tv_sec - info.st_mtim.tv_sec >= kAbandonedTemporaryAge.count() &&
+            ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+            SameFile(info, named)) {
             ::unlink(path.c_str());
         }
     }

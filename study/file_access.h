@@ -56,20 +56,32 @@ bool TouchFile(const std::filesystem::path& path);
 
 // Replaces `to` with a copy of the regular file `from` (or of the file a
 // link there leads to) so that, whatever happens meanwhile, `to` holds
-// either its old content or all of the new: the copy goes to a temporary
-// file beside `to`, is flushed to disk, and is then renamed over it. On
-// failure the temporary file is removed.
+// either its old content or all of the new. The copy is written to a file
+// that has no name until it is complete and flushed to disk, and is then
+// renamed over `to`; holes in a sparse file stay holes. A file bigger than
+// kLargestStudyBytes, the largest study, is not copied at all.
 bool CopyFileAtomically(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// What a copy did, for a caller that tells the user.
+enum class CopyOutcome { Copied, TooBig, Failed };
+
+// CopyFileAtomically, saying whether a copy that was not made was too big
+// to try or failed.
+CopyOutcome CopyFileWithOutcome(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Moves the study at `from` to `to`, replacing `to`, so that `to` ends up a
 // regular file of its own with the study's content:
-// - a regular file is renamed where it can be, and copied across file
-//   systems, its name removed only once the copy is complete;
-// - a link's content is copied, and only then is the link removed;
+// - a regular file is given the name `to` where it can be, and copied
+//   across file systems;
+// - a link's content is copied;
 // - when `from` is the file `to` already is (a link or a second name for
-//   it), `to` is kept as it is and only the name `from` is removed;
-// - a link that leads nowhere, and anything but a file, stays where it is.
-// On failure `from` stays where it was.
+//   it), `to` is kept as it is;
+// - a link that leads nowhere, anything but a file, and a file bigger than
+//   kLargestStudyBytes stay where they are.
+// Only then is the name `from` removed, and only while it still leads to
+// what was moved. What is moved is what was opened, so a file swapped for
+// another, or for a link, in the middle of the move is never moved in its
+// place. On failure `from` stays where it was.
 bool MoveFileSafely(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // The copying half of MoveFileSafely, on its own so it can be exercised on
@@ -77,8 +89,10 @@ bool MoveFileSafely(const std::filesystem::path& from, const std::filesystem::pa
 bool MoveFileByCopy(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Removes the temporary files that a copy killed half-way left in `folder`:
-// only names of the program's own pattern, and none that a copy still
-// running is writing.
+// only names of the program's own pattern, no link, and none that a copy
+// still running is writing: a running copy holds its file locked from
+// before it has a name, and a file not a minute old is kept as well, for a
+// file system on which a file can only be made with its name.
 void RemoveLeftoverTemporaryFiles(const std::filesystem::path& folder);
 
 }  // namespace larkspan

@@ -45,9 +45,9 @@ bool CreateLibraryFromSamples(const fs::path& programFolder, const fs::path& sam
     if (::mkdir(library.c_str(), 0777) != 0) {
         return false;
     }
-    if (fs::is_directory(samplesFolder / "pictures", error) &&
-        ::mkdir((library / "pictures").c_str(), 0777) == 0) {
-        CopyMatchingFiles(samplesFolder / "pictures", library / "pictures", "*");
+    if (fs::is_directory(samplesFolder / kPicturesFolder, error) &&
+        ::mkdir((library / kPicturesFolder).c_str(), 0777) == 0) {
+        CopyMatchingFiles(samplesFolder / kPicturesFolder, library / kPicturesFolder, "*");
     }
     CopyMatchingFiles(samplesFolder, library, kStudyPattern);
 

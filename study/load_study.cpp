@@ -16,19 +16,23 @@ namespace larkspan {
 
 namespace fs = std::filesystem;
 
-void LoadStudy(Form1State& state, const fs::path& programFolder) {
+namespace {
+
+void RunLoadSequence(Form1State& state, const fs::path& programFolder, bool readCurrentStudy) {
     const fs::path library = LibraryFolder(programFolder);
     std::error_code ignored;
     fs::create_directory(library, ignored);
 
     const fs::path currentStudy = CurrentStudyFile(programFolder);
     TouchFile(currentStudy);
-    LineList read = ReadStudyFile(currentStudy);
-    if (!read.Empty()) {
-        state.Label2 = read.Line(0);
-        state.TxtFortune.text = state.Label2;
+    if (readCurrentStudy) {
+        LineList read = ReadStudyFile(currentStudy);
+        if (!read.Empty()) {
+            state.Label2 = read.Line(0);
+            state.TxtFortune.text = state.Label2;
+        }
+        state.List1.AppendAll(std::move(read));
     }
-    state.List1.AppendAll(std::move(read));
 
     // Study files dropped beside the program belong in the library. A library
     // file of the same name is replaced; a move that fails leaves the file
@@ -49,9 +53,21 @@ void LoadStudy(Form1State& state, const fs::path& programFolder) {
     RefreshFileList(state.File1);
 }
 
+}  // namespace
+
+void LoadStudy(Form1State& state, const fs::path& programFolder) {
+    RunLoadSequence(state, programFolder, true);
+}
+
+void LoadStudyWithoutReadingIt(Form1State& state, const fs::path& programFolder) {
+    RunLoadSequence(state, programFolder, false);
+}
+
 void RemoveLeftoversOfEarlierRuns(const fs::path& programFolder) {
+    const fs::path library = LibraryFolder(programFolder);
     RemoveLeftoverTemporaryFiles(programFolder);
-    RemoveLeftoverTemporaryFiles(LibraryFolder(programFolder));
+    RemoveLeftoverTemporaryFiles(library);
+    RemoveLeftoverTemporaryFiles(library / kPicturesFolder);
 }
 
 }  // namespace larkspan

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string_view>
 
 #include "stepping/form1_state.h"
 
@@ -23,8 +24,16 @@ inline constexpr std::string_view kDefaultInterval = "8";
 // whatever state its folder is in.
 void LoadStudy(Form1State& state, const std::filesystem::path& programFolder);
 
+// LoadStudy as it goes when the current study cannot be read: every step
+// but the reading, so List1, the title and the text area keep what they hold.
+void LoadStudyWithoutReadingIt(Form1State& state, const std::filesystem::path& programFolder);
+
+// The library's folder of pictures, where the samples keep theirs.
+inline constexpr std::string_view kPicturesFolder = "pictures";
+
 // Removes what a run that was killed in the middle of a copy left behind in
-// `programFolder` and its library. Runs once, as the program starts.
+// `programFolder`, its library and the library's pictures. Runs once, as the
+// program starts.
 void RemoveLeftoversOfEarlierRuns(const std::filesystem::path& programFolder);
 
 }  // namespace larkspan

@@ -5,16 +5,29 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
+#include <string_view>
 
 #include "stepping/form1_state.h"
+#include "stepping/platform_services.h"
 
 namespace larkspan {
 
+inline constexpr std::string_view kStudyNotLoadedTitle = "STUDY NOT LOADED:";
+
+// What the box says when the study named `name` could not be made current.
+std::string StudyNotLoadedText(std::string_view name);
+
 // Makes the study selected in File1 the current one: copies it over the
 // current-study file and loads it afresh, keeping the chosen interval.
-// When the copy fails (nothing selected, the file has gone) the previous
-// current study stays and is loaded again.
-void SelectStudy(Form1State& state, const std::filesystem::path& programFolder);
+// When the copy fails (the file has gone, the disk is full) the previous
+// current study stays and is loaded again, and a box says that the chosen
+// one was not loaded; with nothing selected the previous study is loaded
+// again without a word. A study bigger than any study is not copied: the
+// load then goes as for a current study that cannot be read, and the study
+// has no lines.
+void SelectStudy(Form1State& state, const std::filesystem::path& programFolder,
+                 PlatformServices& platform);
 
 // Re-reads the library folder into File1. A missing library lists nothing.
 void RefreshStudyList(Form1State& state, const std::filesystem::path& programFolder);

@@ -263,7 +263,7 @@ void Form1::BindEvents() {
     connect(file1_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
         Handle([this, item] {
             state_.File1.listIndex = file1_->row(item);
-            SelectStudy(state_, programFolder_);
+            SelectStudy(state_, programFolder_, platform_);
         });
     });
 

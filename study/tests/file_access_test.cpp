@@ -4,13 +4,17 @@
 
 #include "study/file_access.h"
 
+#include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <fcntl.h>
+#include <fstream>
 #include <sys/file.h>
 #include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
+#include "study/study_text.h"
 #include "testing/child_process.h"
 #include "testing/temp_folder.h"
 
@@ -53,6 +57,21 @@ TEST(ReadRegularFileTest, AFileOverTheLimitIsNotRead) {
     if (fs::exists("/proc/self/maps")) {
         EXPECT_EQ(ReadRegularFile("/proc/self/maps", 16), std::nullopt);
     }
+}
+
+// No limit at all (a picture loader told to allow any size) reads a file
+// that turns out longer than it said, as the kernel's own files do.
+TEST(ReadRegularFileTest, WithoutALimitAFileIsReadWhole) {
+    TempFolder folder;
+    WriteFile(folder / "a", "12345");
+    EXPECT_EQ(ReadRegularFile(folder / "a", SIZE_MAX), "12345");
+    if (!fs::exists("/proc/self/status")) {
+        GTEST_SKIP() << "needs /proc";
+    }
+    const std::optional<std::string> status = ReadRegularFile("/proc/self/status", SIZE_MAX);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status->starts_with("Name:")) << *status;
+    EXPECT_NE(status->find("\nPid:"), std::string::npos);
 }
 
 TEST(ReadRegularFileTest, AFileWithoutReadPermissionGivesNothing) {
@@ -106,6 +125,62 @@ TEST(CopyFileAtomicallyTest, CopiesALargeFileWhole) {
     EXPECT_EQ(ReadFile(folder / "to"), big);
 }
 
+// How much room a file takes on disk, holes left out.
+std::uintmax_t BytesOnDisk(const fs::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? static_cast<std::uintmax_t>(info.st_blocks) * 512 : 0;
+}
+
+// A sparse file: a megabyte of data at each end of a long hole, and a hole
+// at its end.
+void WriteSparseFile(const fs::path& path, off_t size) {
+    const std::string head(1 << 20, 'h');
+    const std::string middle(1 << 20, 'm');
+    WriteFile(path, head);
+    const FileDescriptor fd(::open(path.c_str(), O_WRONLY));
+    ASSERT_EQ(::pwrite(fd.get(), middle.data(), middle.size(), size / 2),
+              static_cast<ssize_t>(middle.size()));
+    ASSERT_EQ(::ftruncate(fd.get(), size), 0);
+}
+
+TEST(CopyFileAtomicallyTest, ACopyKeepsTheHolesOfASparseFile) {
+    TempFolder folder;
+    const off_t size = off_t{64} << 20;
+    WriteSparseFile(folder / "from", size);
+    if (BytesOnDisk(folder / "from") > (8u << 20)) {
+        GTEST_SKIP() << "the file system keeps no holes";
+    }
+    ASSERT_TRUE(CopyFileAtomically(folder / "from", folder / "to"));
+    EXPECT_EQ(fs::file_size(folder / "to"), static_cast<std::uintmax_t>(size));
+    EXPECT_LE(BytesOnDisk(folder / "to"), BytesOnDisk(folder / "from") + (1u << 20));
+    std::ifstream copy(folder / "to", std::ios::binary);
+    std::ifstream original(folder / "from", std::ios::binary);
+    std::string a(1 << 20, '\0'), b(1 << 20, '\0');
+    for (off_t at = 0; at < size; at += 1 << 20) {
+        copy.read(a.data(), 1 << 20);
+        original.read(b.data(), 1 << 20);
+        ASSERT_TRUE(a == b) << "differ in the megabyte at " << at;
+    }
+}
+
+// Nothing bigger than a study can be is copied, however little room it
+// takes: it could not be read afterwards anyway.
+TEST(CopyFileAtomicallyTest, NothingBiggerThanTheLargestStudyIsCopied) {
+    TempFolder folder;
+    WriteFile(folder / "to", "old study");
+    WriteSparseFile(folder / "huge", static_cast<off_t>(kLargestStudyBytes) + 1);
+    WriteSparseFile(folder / "largest", static_cast<off_t>(kLargestStudyBytes));
+
+    EXPECT_EQ(CopyFileWithOutcome(folder / "huge", folder / "to"), CopyOutcome::TooBig);
+    EXPECT_FALSE(CopyFileAtomically(folder / "huge", folder / "to"));
+    ASSERT_EQ(fs::file_size(folder / "to"), 9u);
+    EXPECT_EQ(ReadFile(folder / "to"), "old study");
+    EXPECT_EQ(NamesIn(folder.path()), (std::set<std::string>{"huge", "largest", "to"}));
+
+    EXPECT_EQ(CopyFileWithOutcome(folder / "largest", folder / "to"), CopyOutcome::Copied);
+    EXPECT_EQ(fs::file_size(folder / "to"), kLargestStudyBytes);
+}
+
 // Each way the copy can fail keeps the target as it was and leaves no
 // temporary file behind.
 TEST(CopyFileAtomicallyTest, AFailedCopyKeepsTheTarget) {
@@ -114,7 +189,7 @@ TEST(CopyFileAtomicallyTest, AFailedCopyKeepsTheTarget) {
     fs::create_directory(folder / "folder");
     ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
 
-    EXPECT_FALSE(CopyFileAtomically(folder / "missing", folder / "to"));
+    EXPECT_EQ(CopyFileWithOutcome(folder / "missing", folder / "to"), CopyOutcome::Failed);
     EXPECT_FALSE(CopyFileAtomically(folder / "folder", folder / "to"));
     EXPECT_FALSE(CopyFileAtomically(folder / "fifo", folder / "to"));
     EXPECT_FALSE(CopyFileAtomically(folder / "to", folder / "folder"));  // a folder is not replaced
@@ -224,25 +299,37 @@ TEST(MoveFileTest, AFailedMoveLeavesTheSource) {
     EXPECT_EQ(ReadFile(folder / "a.qna"), "study");
 }
 
+// Gives a file the time of last change of one left a while ago.
+void MakeOld(const fs::path& path) {
+    fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::minutes(2));
+}
+
 TEST(RemoveLeftoverTemporaryFilesTest, RemovesOnlyItsOwnAbandonedFiles) {
     TempFolder folder;
     const std::set<std::string> kept = {
         "study.qna",
-        ".larkspan-abc.tmp",        // not of the pattern: too short
-        ".larkspan-ABCD1234.tmp",   // nor this: upper case
-        "larkspan-abcd1234.tmp",    // nor this: not hidden
-        ".larkspan-abcd1234.tmp~",  // an editor's backup of one
-        ".larkspan-0123abcd.tmp",   // a copy still writing it holds it locked
-        ".larkspan-link0000.tmp",   // a link, whatever its name
+        ".larkspan-abc.tmp",         // not of the pattern: too short
+        ".larkspan-ABCD1234.tmp",    // nor this: upper case
+        "larkspan-abcd1234.tmp",     // nor this: not hidden
+        ".larkspan-abcd1234.tmp~",   // an editor's backup of one
+        ".larkspan-0123abcd.tmp",    // a copy still writing it holds it locked
+        ".larkspan-link0000.tmp",    // a link, whatever its name
+        ".larkspan-n0w0n0w0.tmp",    // unlocked, but made just now
+        ".larkspan-s0m1e2w3.aside",  // a stray set aside: the user's
     };
     for (const std::string& name : kept) {
         WriteFile(folder / name, "kept");
+        if (name != ".larkspan-n0w0n0w0.tmp") {
+            MakeOld(folder / name);
+        }
     }
     fs::remove(folder / ".larkspan-link0000.tmp");
     fs::create_symlink("study.qna", folder / ".larkspan-link0000.tmp");
     WriteFile(folder / ".larkspan-a1b2c3d4.tmp", "left by a copy that was killed");
+    MakeOld(folder / ".larkspan-a1b2c3d4.tmp");
     fs::create_directory(folder / "sub");
     WriteFile(folder / "sub" / ".larkspan-zzzz9999.tmp", "another folder");
+    MakeOld(folder / "sub" / ".larkspan-zzzz9999.tmp");
 
     const FileDescriptor running(::open((folder / ".larkspan-0123abcd.tmp").c_str(), O_RDONLY));
     ASSERT_EQ(::flock(running.get(), LOCK_EX), 0);

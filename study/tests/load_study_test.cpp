@@ -8,9 +8,11 @@
 #include <functional>
 #include <map>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "study/file_access.h"
 #include "study/study_text.h"
 #include "testing/child_process.h"
 #include "testing/row_name.h"
@@ -131,7 +133,10 @@ TEST_P(StrayStudyTest, TheLibraryGetsRegularFilesAndNothingIsLost) {
     std::map<std::string, std::string> library;
     for (const std::string& name : NamesIn(program / "QNA")) {
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(program / "QNA" / name))) << name;
-        library[name] = ReadFile(program / "QNA" / name);
+        // A file no study can be is told by its size, not read.
+        const std::uintmax_t size = fs::file_size(program / "QNA" / name);
+        library[name] = size > kLargestStudyBytes ? std::to_string(size) + " bytes"
+                                                  : ReadFile(program / "QNA" / name);
     }
     EXPECT_EQ(library, c.library);
     std::set<std::string> names = NamesIn(program.path());
@@ -203,8 +208,49 @@ INSTANTIATE_TEST_SUITE_P(
                                     fs::create_symlink("a.qna", p / "b.qna");
                                 },
                                 {{"a.qna", "A:"}},
-                                {"b.qna"}}),
+                                {"b.qna"}},
+                      // Too big to be read as a study: neither moved nor
+                      // copied, however little room a sparse one takes.
+                      StrayCase{"stray_bigger_than_any_study_stays_where_it_is",
+                                [](const fs::path& p) {
+                                    WriteFile(p / "big.qna", "BIG:");
+                                    fs::resize_file(p / "big.qna", kLargestStudyBytes + 1);
+                                },
+                                {},
+                                {"big.qna"}},
+                      StrayCase{"link_to_a_file_bigger_than_any_study_stays_where_it_is",
+                                [](const fs::path& p) {
+                                    WriteFile(p / "mine" / "big", "BIG:");
+                                    fs::resize_file(p / "mine" / "big", kLargestStudyBytes + 1);
+                                    fs::create_symlink("mine/big", p / "big.qna");
+                                },
+                                {},
+                                {"big.qna"}}),
     RowName());
+
+// Giving a file another name needs no right to read it: the user's own
+// stray that only they cannot read goes into the library all the same.
+TEST_F(LoadStudyTest, AStrayTheUserMayNotReadIsMovedAllTheSame) {
+    fs::create_directory(program / "QNA");
+    OpenToEveryone(program.path());
+    OpenToEveryone(program / "QNA");
+    WriteFile(program / "locked.qna", "LOCKED:");
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown((program / "locked.qna").c_str(), 65534, 65534), 0);
+    }
+    fs::permissions(program / "locked.qna", fs::perms::none);
+    EXPECT_EQ(RunUnprivileged([&](ChildChecks& checks) {
+                  Form1State fresh;
+                  LoadStudy(fresh, program.path());
+                  checks.Expect(!NamesSomething(program / "locked.qna"), "the stray has gone");
+                  checks.Expect(
+                      fs::is_regular_file(fs::symlink_status(program / "QNA" / "locked.qna")),
+                      "the library holds it");
+              }),
+              "");
+    fs::permissions(program / "QNA" / "locked.qna", fs::perms::owner_read);
+    EXPECT_EQ(ReadFile(program / "QNA" / "locked.qna"), "LOCKED:");
+}
 
 TEST_F(LoadStudyTest, ALibraryThatIsAFileLeavesStrayStudiesInPlace) {
     WriteFile(program / "QNA", "a file, not a folder");

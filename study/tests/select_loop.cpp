@@ -9,6 +9,7 @@
 
 #include "study/load_study.h"
 #include "study/select_study.h"
+#include "testing/null_platform.h"
 
 int main(int argc, char* argv[]) {
     using namespace larkspan;
@@ -17,9 +18,10 @@ int main(int argc, char* argv[]) {
     }
     const std::filesystem::path program = argv[1];
     Form1State state;
+    NullPlatform platform;
     LoadStudy(state, program);
     for (long i = 0;; ++i) {
         state.File1.listIndex = i % 2;
-        SelectStudy(state, program);
+        SelectStudy(state, program, platform);
     }
 }

@@ -10,6 +10,7 @@
 
 #include "study/load_study.h"
 #include "study/study_text.h"
+#include "testing/recording_platform.h"
 #include "testing/study_lines.h"
 #include "testing/temp_folder.h"
 
@@ -33,11 +34,12 @@ protected:
         const auto& names = state.File1.names;
         const auto it = std::find(names.begin(), names.end(), name);
         state.File1.listIndex = it == names.end() ? -1 : it - names.begin();
-        SelectStudy(state, program.path());
+        SelectStudy(state, program.path(), platform);
     }
 
     TempFolder program;
     Form1State state;
+    RecordingPlatform platform;
 };
 
 TEST_F(SelectStudyTest, ReplacesTheCurrentStudy) {
@@ -80,17 +82,24 @@ TEST_F(SelectStudyTest, LeavesAutoPlayAndThePictureAsTheyWere) {
     EXPECT_EQ(state.TxtFortune.text, "MATHEMATICS:");  // written into the hidden text area
 }
 
-// A study that has gone, or a double click with nothing selected, keeps the
-// previous current study: it is loaded again and the program goes on.
-TEST_F(SelectStudyTest, AFailedCopyKeepsThePreviousStudy) {
+// A study that has gone keeps the previous current study: it is loaded
+// again, the program goes on, and a box says that the chosen one was not
+// loaded. A double click with nothing selected chose nothing to speak of.
+TEST_F(SelectStudyTest, AFailedCopyKeepsThePreviousStudyAndSaysSo) {
     fs::remove(program / "QNA" / "math.qna");
     Select("math.qna");  // still listed, no longer there
     EXPECT_EQ(Lines(state.List1), (std::vector<std::string>{"OLD:", "Q-old"}));
     EXPECT_EQ(ReadFile(program / "default.ini"), "OLD:\r\nQ-old\r\n");
+    const std::vector<RecordingPlatform::Message> box = {
+        {"The study math.qna could not be loaded. The current study stays as it was.",
+         "STUDY NOT LOADED:"}};
+    EXPECT_EQ(platform.messages, box);
 
+    platform.messages.clear();
     Select("");  // nothing selected
     EXPECT_EQ(Lines(state.List1), (std::vector<std::string>{"OLD:", "Q-old"}));
     EXPECT_EQ(NamesIn(program.path()), (std::set<std::string>{"QNA", "default.ini"}));
+    EXPECT_TRUE(platform.messages.empty());
 }
 
 TEST_F(SelectStudyTest, ALibraryEntryThatIsNotARegularFileKeepsThePreviousStudy) {
@@ -98,17 +107,26 @@ TEST_F(SelectStudyTest, ALibraryEntryThatIsNotARegularFileKeepsThePreviousStudy)
     state.File1.names.push_back("pipe.qna");
     Select("pipe.qna");
     EXPECT_EQ(ReadFile(program / "default.ini"), "OLD:\r\nQ-old\r\n");
+    EXPECT_EQ(platform.messages.size(), 1u);
 }
 
-// The study is copied, as any chosen study is, and then too big to read:
-// the program goes on with an empty study.
-TEST_F(SelectStudyTest, AStudyBiggerThanAnyStudyLoadsAsEmpty) {
+// A study too big to read is not copied: the program goes on with an empty
+// study, as when the current study is too big, and the previous current
+// study is kept on disk.
+TEST_F(SelectStudyTest, AStudyBiggerThanAnyStudyLoadsAsEmptyWithoutACopy) {
     WriteFile(program / "QNA" / "huge.qna", "HUGE:\r\nQ-a\r\n");
-    fs::resize_file(program / "QNA" / "huge.qna", kLargestStudyBytes + 1);
+    fs::resize_file(program / "QNA" / "huge.qna", kLargestStudyBytes + 1);  // sparse
     RefreshStudyList(state, program.path());
+    state.Combo1.SetText("30");
     Select("huge.qna");
     EXPECT_TRUE(state.List1.Empty());
-    EXPECT_EQ(state.Combo1.Text(), "8");
+    EXPECT_EQ(state.TxtCurrentListIndex, -1);
+    EXPECT_EQ(state.Combo1.Text(), "30");
+    EXPECT_EQ(state.File1.names, (std::vector<std::string>{"history.qna", "huge.qna", "math.qna"}));
+    ASSERT_EQ(fs::file_size(program / "default.ini"), 13u);
+    EXPECT_EQ(ReadFile(program / "default.ini"), "OLD:\r\nQ-old\r\n");
+    EXPECT_EQ(NamesIn(program.path()), (std::set<std::string>{"QNA", "default.ini"}));
+    EXPECT_TRUE(platform.messages.empty());
 
     Select("math.qna");
     EXPECT_EQ(state.List1.Count(), 3);

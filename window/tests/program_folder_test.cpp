@@ -4,12 +4,14 @@
 
 #include "window/program_folder.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <optional>
 #include <set>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -204,8 +206,9 @@ TEST(LaterStartTest, ALaterStartLeavesTheLibraryAsTheUserMadeIt) {
     EXPECT_EQ(ReadFile(root / "build" / "app" / "default.ini"), "MINE:\r\n");
 }
 
-// A copy killed half-way leaves its hidden temporary file behind; the next
-// start removes it, and only files of that very pattern.
+// A copy killed half-way leaves its hidden temporary file behind; a start a
+// while later removes it, in every folder a copy writes to, and only files
+// of that very pattern.
 TEST(LaterStartTest, AStartRemovesWhatAKilledCopyLeft) {
     TempFolder root;
     TempFolder home;
@@ -215,13 +218,21 @@ TEST(LaterStartTest, AStartRemovesWhatAKilledCopyLeft) {
     ASSERT_TRUE(RunStart(executable, home.path()));
 
     const fs::path library = root / "portable" / "QNA";
-    WriteFile(library / ".larkspan-0a1b2c3d.tmp", "half a stu");
-    WriteFile(root / "portable" / ".larkspan-zz99yy88.tmp", "half a stu");
+    fs::create_directory(library / "pictures");
+    const std::vector<fs::path> leftovers = {library / ".larkspan-0a1b2c3d.tmp",
+                                             root / "portable" / ".larkspan-zz99yy88.tmp",
+                                             library / "pictures" / ".larkspan-p1c2u3r4.tmp"};
+    for (const fs::path& leftover : leftovers) {
+        WriteFile(leftover, "half a stu");
+        fs::last_write_time(leftover, fs::file_time_type::clock::now() - std::chrono::minutes(2));
+    }
     WriteFile(library / ".larkspan-NOTMINE1.tmp", "the user's");
     WriteFile(library / "notes.tmp", "the user's");
     ASSERT_TRUE(RunStart(executable, home.path()));
-    EXPECT_EQ(NamesIn(library), (std::set<std::string>{".larkspan-NOTMINE1.tmp", "notes.tmp"}));
+    EXPECT_EQ(NamesIn(library),
+              (std::set<std::string>{".larkspan-NOTMINE1.tmp", "notes.tmp", "pictures"}));
     EXPECT_FALSE(fs::exists(root / "portable" / ".larkspan-zz99yy88.tmp"));
+    EXPECT_EQ(NamesIn(library / "pictures"), std::set<std::string>{});
 }
 
 }  // namespace
