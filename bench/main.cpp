@@ -40,6 +40,7 @@
 #include "window/faces.h"
 #include "window/form1.h"
 #include "window/form1_layout.h"
+#include "window/picture_loader.h"
 #include "window/qt_platform_services.h"
 
 namespace larkspan {
@@ -255,7 +256,7 @@ void PictureFigures(const fs::path& work) {
     Report({"picture_ratio", "a step onto a 24-megapixel JPEG, vs djpeg -scale 1/8",
             vsDjpeg.Ratio(), 1.15, Runs(vsDjpeg, "ms", 1000)});
 
-    const QSize box = QtPlatformServices::PictureBox();
+    const QSize box = PictureBox();
     const Comparison vsFull = Alternate(5, stepOntoPicture, [&] {
         return Time([&] {
             QImageReader reader(QString::fromStdString(photo.string()));
@@ -285,7 +286,7 @@ void HostilePictureFigure(const fs::path& work) {
         {"png-interlaced-5600.png", [] { return GradientPng(5600, 5600, false, true); }},
         {"png-rgba-11200x2800.png", [] { return GradientPng(11200, 2800, true, false); }},
     };
-    const QSize box = QtPlatformServices::PictureBox();
+    const QSize box = PictureBox();
     double worst = 0;
     std::string worstName;
     for (const Input& input : inputs) {
@@ -294,8 +295,8 @@ void HostilePictureFigure(const fs::path& work) {
             std::ofstream(path, std::ios::binary) << input.make();
         }
         for (int run = 0; run < 3; ++run) {
-            const double seconds = Time(
-                [&] { sink += QtPlatformServices::DecodePicture(path.string(), box).isNull(); });
+            const double seconds =
+                Time([&] { sink += DecodePicture(path.string(), box).image.isNull(); });
             if (seconds > worst) {
                 worst = seconds;
                 worstName = input.name;

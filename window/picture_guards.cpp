@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 
 namespace larkspan {
 
@@ -70,12 +71,44 @@ int CountJpegScans(std::string_view bytes, int most) {
     return scans;
 }
 
-DeadlineDevice::DeadlineDevice(std::string_view data,
-                               std::chrono::steady_clock::time_point deadline, qint64 mostPerRead)
-    : data_(data), deadline_(deadline), mostPerRead_(mostPerRead) {}
+std::chrono::nanoseconds ThreadCpuTime() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+DecodeBudget::DecodeBudget(std::chrono::milliseconds budget, const std::atomic<bool>* abandoned)
+    : budget_(budget),
+      abandoned_(abandoned),
+      cpuAtStart_(ThreadCpuTime()),
+      wallAtStart_(std::chrono::steady_clock::now()),
+      nextCpuLook_(wallAtStart_ + budget) {}
+
+bool DecodeBudget::Spent() {
+    if (Abandoned()) {
+        return true;
+    }
+    // A thread uses no more of the processor than the clock shows passing,
+    // so until the budget has passed by the clock it cannot be spent. After
+    // that the processor's count is asked for (a system call, where the
+    // clock is not) now and then, not at every read.
+    const auto now = std::chrono::steady_clock::now();
+    if (now < nextCpuLook_) {
+        return false;
+    }
+    nextCpuLook_ = now + std::chrono::milliseconds(5);
+    return Used() > budget_;
+}
+
+std::chrono::milliseconds DecodeBudget::Used() const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(ThreadCpuTime() - cpuAtStart_);
+}
+
+DeadlineDevice::DeadlineDevice(std::string_view data, DecodeBudget& budget, qint64 mostPerRead)
+    : data_(data), budget_(budget), mostPerRead_(mostPerRead) {}
 
 qint64 DeadlineDevice::readData(char* data, qint64 most) {
-    if (ranOut_ || std::chrono::steady_clock::now() > deadline_) {
+    if (ranOut_ || budget_.Spent()) {
         ranOut_ = true;
         return -1;
     }

@@ -9,7 +9,7 @@
 #include <QLabel>
 
 #include "testing/hostile_pictures.h"
-#include "window/qt_platform_services.h"
+#include "window/picture_loader.h"
 #include "window/tests/window_fixture.h"
 
 namespace larkspan {
@@ -58,7 +58,7 @@ TEST_P(DecodeFormatTest, DecodesAtTheSizeAskedFor) {
     const char* format = GetParam();
     const std::string path =
         Save(TwoColourPicture(600, 400), folder / (std::string("p.") + format), format);
-    const QImage decoded = QtPlatformServices::DecodePicture(path, {387, 257});
+    const QImage decoded = DecodePicture(path, {387, 257}).image;
     EXPECT_EQ(decoded.size(), QSize(387, 257));
     EXPECT_TRUE(CloseTo(decoded.pixelColor(10, 128), Qt::red));
     EXPECT_TRUE(CloseTo(decoded.pixelColor(377, 128), Qt::blue));
@@ -75,8 +75,7 @@ TEST(DecodePictureTest, ReadsGif) {
         ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;",
         35);
     WriteFile(folder / "dot.gif", gif);
-    const QImage decoded =
-        QtPlatformServices::DecodePicture((folder / "dot.gif").string(), {40, 30});
+    const QImage decoded = DecodePicture((folder / "dot.gif").string(), {40, 30}).image;
     EXPECT_EQ(decoded.size(), QSize(40, 30));
     EXPECT_TRUE(CloseTo(decoded.pixelColor(20, 15), Qt::red));
 }
@@ -89,7 +88,7 @@ TEST(DecodePictureTest, TurnsAPhotoUprightByItsOrientation) {
     Save(TwoColourPicture(400, 600), path, "jpg");  // stored on its side
     WriteFile(path, WithQuarterTurnTag(ReadFile(path)));
 
-    const QImage decoded = QtPlatformServices::DecodePicture(path.string(), {387, 257});
+    const QImage decoded = DecodePicture(path.string(), {387, 257}).image;
     EXPECT_EQ(decoded.size(), QSize(387, 257));
     // Turned a quarter clockwise, the red half that was on the left is on top.
     EXPECT_TRUE(CloseTo(decoded.pixelColor(193, 10), Qt::red));
@@ -99,8 +98,7 @@ TEST(DecodePictureTest, TurnsAPhotoUprightByItsOrientation) {
 TEST(DecodePictureTest, AJpegOfAsManyScansAsAllowedIsShown) {
     TempFolder folder;
     WriteFile(folder / "scans.jpg", ManyScanJpeg(1024, 1024, 499));
-    const QImage decoded =
-        QtPlatformServices::DecodePicture((folder / "scans.jpg").string(), {387, 257});
+    const QImage decoded = DecodePicture((folder / "scans.jpg").string(), {387, 257}).image;
     EXPECT_EQ(decoded.size(), QSize(387, 257));
 }
 

@@ -15,8 +15,7 @@
 #include "testing/hostile_pictures.h"
 #include "testing/row_name.h"
 #include "testing/temp_folder.h"
-#include "window/picture_inspection.h"
-#include "window/qt_platform_services.h"
+#include "window/picture_loader.h"
 
 namespace larkspan {
 
@@ -46,15 +45,11 @@ TEST_P(PictureVerdictTest, SaysWhatBecameOfThePicture) {
     const VerdictCase& c = GetParam();
     TempFolder folder;
     const fs::path path = c.make(folder);
-    PictureFacts facts;
-    facts.verdict = PictureVerdict::Shown;  // whatever an earlier decode left
-    facts.width = 7;
-    const QImage image =
-        QtPlatformServices::DecodePicture(path.string(), {387, 257}, c.budget, facts);
-    EXPECT_EQ(facts.verdict, c.verdict);
-    EXPECT_EQ(facts.width, c.width);
-    EXPECT_EQ(facts.height, c.height);
-    EXPECT_EQ(image.isNull(), c.verdict != PictureVerdict::Shown);
+    const DecodedPicture decoded = DecodePicture(path.string(), {387, 257}, c.budget);
+    EXPECT_EQ(decoded.facts.verdict, c.verdict);
+    EXPECT_EQ(decoded.facts.width, c.width);
+    EXPECT_EQ(decoded.facts.height, c.height);
+    EXPECT_EQ(decoded.image.isNull(), c.verdict != PictureVerdict::Shown);
 }
 
 // A JPEG stored on its side, 400 x 600, whose EXIF orientation turns it a
@@ -154,9 +149,8 @@ TEST(PictureVerdictFileTest, AFileThatCannotBeOpenedIsUnreadable) {
     fs::permissions(path, fs::perms::none);
     OpenToEveryone(folder.path());
     EXPECT_EQ(RunUnprivileged([&](ChildChecks& checks) {
-                  PictureFacts facts;
-                  QtPlatformServices::DecodePicture(path.string(), {387, 257},
-                                                    std::chrono::hours(1), facts);
+                  const PictureFacts facts =
+                      DecodePicture(path.string(), {387, 257}, std::chrono::hours(1)).facts;
                   checks.Expect(facts.verdict == PictureVerdict::Unreadable,
                                 "the picture is unreadable");
               }),
