@@ -2,13 +2,17 @@
 //
 // SPDX-License-Identifier: MIT
 
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 
 #include <QImage>
 #include <QImageWriter>
 #include <QLabel>
+#include <QListWidget>
 
 #include "testing/hostile_pictures.h"
+#include "window/picture_decoder.h"
 #include "window/picture_loader.h"
 #include "window/tests/window_fixture.h"
 
@@ -157,6 +161,136 @@ TEST_F(PictureWindowTest, PicturesNamedRelativeToTheLibraryTravelWithIt) {
     fs::current_path(started);
     EXPECT_FALSE(Find(kTextArea)->isVisible());
     EXPECT_FALSE(Find<QLabel>(kPicture)->pixmap().isNull());
+}
+
+// A picture's colour in the window, read from its middle.
+QColor ShownColour(const QLabel* picture) {
+    const QImage image = picture->pixmap().toImage();
+    return image.isNull() ? QColor() : image.pixelColor(image.rect().center());
+}
+
+// The look-ahead decodes on threads of its own; this waits until it is done
+// and its result has been handed over.
+void WaitForDecoding() {
+    for (int i = 0; i < 3000 && PictureDecoder::BusyThreads() > 0; ++i) {
+        QTest::qWait(10);
+    }
+    ASSERT_EQ(PictureDecoder::BusyThreads(), 0);
+    QCoreApplication::processEvents();
+}
+
+// Writes a picture of one colour over the file at `path`, in place, and
+// puts its time back, so that the file has the size, time and inode it had:
+// the look-ahead cannot tell it changed, and whatever a step then shows
+// shows whether it was decoded ahead.
+void RepaintUnnoticed(const fs::path& path, QColor colour) {
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    QImage image(600, 400, QImage::Format_RGB32);
+    image.fill(colour);
+    QImageWriter writer(QString::fromStdString(path.string()), "bmp");
+    ASSERT_TRUE(writer.write(image));
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    struct stat after {};
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    ASSERT_EQ(after.st_size, before.st_size);
+    ASSERT_EQ(after.st_ino, before.st_ino);
+}
+
+// The study the look-ahead rows step through: the picture is two steps
+// after the title, so it is decoded while the question before it shows.
+class LookAheadWindowTest : public PictureWindowTest {
+protected:
+    void OpenBeforeThePicture() {
+        picture = program / "ahead.bmp";
+        QImage red(600, 400, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        ASSERT_TRUE(QImageWriter(QString::fromStdString(picture.string()), "bmp").write(red));
+        Open("T\r\nQ-before the picture\r\nP-" + picture.string() + "\r\nQ-after\r\n");
+        Click(kStep);
+        Click(kStep);
+        WaitForDecoding();
+    }
+
+    QColor StepOntoThePicture() {
+        Click(kStep);
+        EXPECT_FALSE(Find(kTextArea)->isVisible());
+        return ShownColour(Find<QLabel>(kPicture));
+    }
+
+    fs::path picture;
+};
+
+TEST_F(LookAheadWindowTest, ThePictureDecodedAheadIsShownAtTheStep) {
+    OpenBeforeThePicture();
+    RepaintUnnoticed(picture, Qt::green);
+    EXPECT_TRUE(CloseTo(StepOntoThePicture(), Qt::red));
+}
+
+// Whatever was decoded ahead, a step shows the file as it is at the step.
+TEST_F(LookAheadWindowTest, AFileReplacedAfterTheLookAheadIsShownAsItIsNow) {
+    OpenBeforeThePicture();
+    QImage green(600, 400, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    const fs::path replacement = program / "replacement.bmp";
+    ASSERT_TRUE(QImageWriter(QString::fromStdString(replacement.string()), "bmp").write(green));
+    fs::rename(replacement, picture);
+    EXPECT_TRUE(CloseTo(StepOntoThePicture(), Qt::green));
+}
+
+TEST_F(LookAheadWindowTest, AFileRewrittenAfterTheLookAheadIsShownAsItIsNow) {
+    OpenBeforeThePicture();
+    RepaintUnnoticed(picture, Qt::green);
+    // The same bytes' count in the same file, but written a second later.
+    struct stat now {};
+    ASSERT_EQ(::stat(picture.c_str(), &now), 0);
+    timespec later[2] = {now.st_atim, now.st_mtim};
+    later[1].tv_sec += 1;
+    ASSERT_EQ(::utimensat(AT_FDCWD, picture.c_str(), later, 0), 0);
+    EXPECT_TRUE(CloseTo(StepOntoThePicture(), Qt::green));
+}
+
+// Refused ahead, it is refused at the step as it always was: the picture
+// before stays in view.
+TEST_F(LookAheadWindowTest, APictureRefusedAheadIsRefusedAtTheStep) {
+    const std::string shown = Save(TwoColourPicture(600, 400), program / "first.png", "png");
+    WriteFile(program / "letter.jpg", "this is a letter, not a picture");
+    Open("T\r\nP-" + shown + "\r\nQ-q\r\nP-" + (program / "letter.jpg").string() + "\r\n");
+    Click(kStep);
+    Click(kStep);
+    Click(kStep);
+    WaitForDecoding();
+    Click(kStep);
+    EXPECT_EQ(form->State().TxtCurrentListIndex, 3);
+    EXPECT_FALSE(Find(kTextArea)->isVisible());
+    EXPECT_EQ(form->State().Image1.picture->File(), shown);
+    EXPECT_FALSE(Find<QLabel>(kPicture)->pixmap().isNull());
+}
+
+// What was decoded for a study is dropped when another study is chosen:
+// chosen again, the first study's picture is decoded as the file is then.
+TEST_F(LookAheadWindowTest, ChoosingAnotherStudyDropsWhatWasDecodedAhead) {
+    OpenBeforeThePicture();
+    WriteFile(program / "QNA" / "ahead.qna", ReadFile(program / "default.ini"));
+    Click(kRefresh);
+    auto* library = Find<QListWidget>(kLibraryList);
+    const auto choose = [&](const char* name) {
+        const QList<QListWidgetItem*> found = library->findItems(name, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << name;
+        const QPoint centre = library->visualItemRect(found[0]).center();
+        QTest::mouseClick(library->viewport(), Qt::LeftButton, {}, centre);
+        QTest::mouseDClick(library->viewport(), Qt::LeftButton, {}, centre);
+        ASSERT_EQ(form->State().TxtCurrentListIndex, -1) << name << " is not loaded";
+    };
+    choose("history.qna");
+    WaitForDecoding();
+    RepaintUnnoticed(picture, Qt::green);
+    choose("ahead.qna");
+    Click(kStep);
+    Click(kStep);
+    WaitForDecoding();
+    EXPECT_TRUE(CloseTo(StepOntoThePicture(), Qt::green));
 }
 
 TEST_F(PictureWindowTest, AMissingPictureLetsTheNoticeShow) {
