@@ -2,8 +2,6 @@
 //
 // SPDX-License-Identifier: MIT
 
-#include "window/picture_decoder.h"
-
 #include <atomic>
 #include <optional>
 #include <pthread.h>
@@ -32,11 +30,6 @@ fs::path SlowPicture(const TempFolder& folder) {
     return WriteFileIn(folder, "slow.png", GradientPng(3000, 2000, false, false));
 }
 
-void WaitForDecoding() {
-    ASSERT_TRUE(QTest::qWaitFor([] { return PictureDecoder::BusyThreads() == 0; }, 30000));
-    QCoreApplication::processEvents();
-}
-
 TEST(PictureDecoderTest, APictureLongerThanTheWaitIsHandedOverWhenDone) {
     TempFolder folder;
     const std::string path = SlowPicture(folder).string();
@@ -58,7 +51,7 @@ TEST(PictureDecoderTest, APictureNoLongerWantedIsNotHandedOver) {
     PictureDecoder decoder([&](const std::string&, const DecodedPicture&) { arrived = true; });
     EXPECT_EQ(decoder.Decode(path, {387, 257}, 0ms), std::nullopt);
     decoder.Keep(std::nullopt, std::nullopt, {387, 257});  // the step has moved on
-    WaitForDecoding();
+    WaitForPictureDecoding();
     EXPECT_FALSE(arrived);
 }
 
@@ -91,7 +84,6 @@ protected:
         if (pinned_) {
             pthread_setaffinity_np(pthread_self(), sizeof all_, &all_);
         }
-        WaitForDecoding();
         WindowTest::TearDown();
     }
 

@@ -12,7 +12,6 @@
 #include <QListWidget>
 
 #include "testing/hostile_pictures.h"
-#include "window/picture_decoder.h"
 #include "window/picture_loader.h"
 #include "window/tests/window_fixture.h"
 
@@ -169,16 +168,6 @@ QColor ShownColour(const QLabel* picture) {
     return image.isNull() ? QColor() : image.pixelColor(image.rect().center());
 }
 
-// The look-ahead decodes on threads of its own; this waits until it is done
-// and its result has been handed over.
-void WaitForDecoding() {
-    for (int i = 0; i < 3000 && PictureDecoder::BusyThreads() > 0; ++i) {
-        QTest::qWait(10);
-    }
-    ASSERT_EQ(PictureDecoder::BusyThreads(), 0);
-    QCoreApplication::processEvents();
-}
-
 // Writes a picture of one colour over the file at `path`, in place, and
 // puts its time back, so that the file has the size, time and inode it had:
 // the look-ahead cannot tell it changed, and whatever a step then shows
@@ -210,7 +199,7 @@ protected:
         Open("T\r\nQ-before the picture\r\nP-" + picture.string() + "\r\nQ-after\r\n");
         Click(kStep);
         Click(kStep);
-        WaitForDecoding();
+        WaitForPictureDecoding();
     }
 
     QColor StepOntoThePicture() {
@@ -260,7 +249,7 @@ TEST_F(LookAheadWindowTest, APictureRefusedAheadIsRefusedAtTheStep) {
     Click(kStep);
     Click(kStep);
     Click(kStep);
-    WaitForDecoding();
+    WaitForPictureDecoding();
     Click(kStep);
     EXPECT_EQ(form->State().TxtCurrentListIndex, 3);
     EXPECT_FALSE(Find(kTextArea)->isVisible());
@@ -284,12 +273,12 @@ TEST_F(LookAheadWindowTest, ChoosingAnotherStudyDropsWhatWasDecodedAhead) {
         ASSERT_EQ(form->State().TxtCurrentListIndex, -1) << name << " is not loaded";
     };
     choose("history.qna");
-    WaitForDecoding();
+    WaitForPictureDecoding();
     RepaintUnnoticed(picture, Qt::green);
     choose("ahead.qna");
     Click(kStep);
     Click(kStep);
-    WaitForDecoding();
+    WaitForPictureDecoding();
     EXPECT_TRUE(CloseTo(StepOntoThePicture(), Qt::green));
 }
 
