@@ -10,6 +10,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 namespace larkspan {
 
@@ -42,8 +43,10 @@ struct PictureDecoder::Job {
 struct PictureDecoder::Queue {
     std::mutex mutex;
     std::deque<JobHandle> waiting;  // guarded by mutex
+    std::deque<JobHandle> ended;    // guarded by mutex: done, not yet handed on
     int threads = 0;                // guarded by mutex
     PictureDecoder* decoder;        // guarded by mutex; null once it is gone
+    bool told = false;              // guarded by mutex: the decoder has been told of `ended`
 
     explicit Queue(PictureDecoder* decoder) : decoder(decoder) {}
 };
@@ -66,6 +69,7 @@ PictureDecoder::~PictureDecoder() {
         job->abandoned = true;
     }
     queue_->waiting.clear();
+    queue_->ended.clear();
     queue_->decoder = nullptr;
     if (ahead_) {
         ahead_->abandoned = true;
@@ -112,11 +116,16 @@ PictureDecoder::JobHandle PictureDecoder::Start(const std::string& path, QSize s
                 }
                 next->ended.notify_all();
                 const std::lock_guard lock(queue->mutex);
-                if (PictureDecoder* decoder = queue->decoder) {
-                    // Delivered on the decoder's thread while it lives; a
-                    // decoder destroyed before takes its posted calls with it.
-                    QMetaObject::invokeMethod(
-                        decoder, [decoder, next] { decoder->Ended(next); }, Qt::QueuedConnection);
+                if (queue->decoder) {
+                    queue->ended.push_back(std::move(next));
+                    // Called on the decoder's thread while it lives; a
+                    // decoder destroyed first takes the call with it. By
+                    // name, so that all that crosses threads in Qt's event
+                    // queue is the call: the jobs cross under the mutex.
+                    if (!std::exchange(queue->told, true)) {
+                        QMetaObject::invokeMethod(queue->decoder, "TakeEnded",
+                                                  Qt::QueuedConnection);
+                    }
                 }
             }
         }).detach();
@@ -202,13 +211,21 @@ void PictureDecoder::Keep(const std::optional<std::string>& shown,
     }
 }
 
-void PictureDecoder::Ended(const JobHandle& job) {
-    if (job != late_) {
-        return;
+void PictureDecoder::TakeEnded() {
+    std::deque<JobHandle> ended;
+    {
+        const std::lock_guard lock(queue_->mutex);
+        ended.swap(queue_->ended);
+        queue_->told = false;
     }
-    late_.reset();
-    if (arrived_) {
-        arrived_(job->path, job->result);
+    for (const JobHandle& job : ended) {
+        if (job != late_) {
+            continue;
+        }
+        late_.reset();
+        if (arrived_) {
+            arrived_(job->path, job->result);
+        }
     }
 }
 

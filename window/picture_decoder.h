@@ -65,7 +65,8 @@ public:
 private:
     JobHandle Start(const std::string& path, QSize size);
     void Drop(const JobHandle& job);
-    void Ended(const JobHandle& job);
+    // Hands on the jobs the decoding threads have finished.
+    Q_INVOKABLE void TakeEnded();
 
     struct Queue;
     std::shared_ptr<Queue> queue_;

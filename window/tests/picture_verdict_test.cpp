@@ -108,7 +108,7 @@ fs::path NoiseWebp(const TempFolder& folder) {
     if (!writer.canWrite()) {
         return {};
     }
-    QImage image(1200, 1200, QImage::Format_RGB32);
+    QImage image(1600, 1600, QImage::Format_RGB32);
     std::minstd_rand noise(1);
     for (int y = 0; y < image.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
@@ -210,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Its decoder reads all first and then works without a word: only
         // what it took once it is done can tell.
         VerdictCase{"webp_that_takes_longer_than_its_budget", NoiseWebp, PictureVerdict::TooSlow,
-                    1200, 1200, 1200 * 1200 * 4, false, std::chrono::milliseconds(20)}),
+                    1600, 1600, 1600 * 1600 * 4, false, std::chrono::milliseconds(100)}),
     RowName());
 
 // Permissions mean nothing to root, so this runs as nobody.
