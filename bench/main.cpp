@@ -40,6 +40,7 @@
 #include "window/faces.h"
 #include "window/form1.h"
 #include "window/form1_layout.h"
+#include "window/picture_decoder.h"
 #include "window/picture_loader.h"
 #include "window/qt_platform_services.h"
 
@@ -236,6 +237,59 @@ void WindowStepFigure(const fs::path& work) {
             Runs(c, "us/step", 1e6)});
 }
 
+// Waits until the picture decoder's threads have done and handed over.
+void WaitForPictureDecoding() {
+    while (PictureDecoder::BusyThreads() > 0) {
+        QTest::qWait(1);
+    }
+    QApplication::processEvents();
+}
+
+// A step onto the photograph once the look-ahead has had its time, as when
+// the cards before it are read, against a step from one card onto the next
+// (window_step's operation): both a Step click handled and repainted.
+void PictureAheadFigure(const fs::path& work, const fs::path& photo) {
+    const fs::path folder = work / "picture-ahead";
+    fs::create_directories(folder / "QNA");
+    {
+        std::ofstream study(folder / "default.ini", std::ios::binary);
+        study << "PICTURES\r\n";
+        for (int i = 0; i < 50; ++i) {
+            study << "Q-the question before picture " << i << "\r\nA-its answer " << i << "\r\nP-"
+                  << fs::absolute(photo).string() << "\r\n";
+        }
+    }
+    Form1 form(folder);
+    form.show();
+    (void)QTest::qWaitForWindowExposed(&form);
+    QWidget* step = form.findChild<QWidget*>(QString::fromLatin1(form1_layout::kStep.name));
+    QTest::mouseClick(step, Qt::LeftButton);  // the title
+    const auto click = [&] {
+        return Time([&] {
+            QTest::mouseClick(step, Qt::LeftButton);
+            QApplication::processEvents();
+        });
+    };
+    // Each timed step comes after a pause, as it does when a person reads:
+    // a step straight after another runs in warmer caches.
+    const auto pause = [] { QTest::qWait(20); };
+    Comparison c;
+    for (int round = 0; round < 21; ++round) {
+        click();  // from the picture (or the title) onto the question
+        pause();
+        const double card = click();
+        WaitForPictureDecoding();
+        pause();
+        const double picture = click();
+        if (round > 0 && form.State().Image1.picture) {  // the first warms the caches
+            c.baseline.push_back(card);
+            c.subject.push_back(picture);
+        }
+    }
+    Report({"picture_ahead_ratio", "a step onto the JPEG decoded ahead, vs a step between cards",
+            c.Ratio(), 1.5, Runs(c, "ms", 1000)});
+}
+
 void PictureFigures(const fs::path& work) {
     const fs::path photo = work / "photo-6000x4000.jpg";
     MakePhoto(photo, 6000, 4000);
@@ -259,15 +313,20 @@ void PictureFigures(const fs::path& work) {
     const QSize box = PictureBox();
     const Comparison vsFull = Alternate(5, stepOntoPicture, [&] {
         return Time([&] {
+            // The limit is the whole program's: lifted for the full decode only.
+            const int limit = QImageReader::allocationLimit();
+            QImageReader::setAllocationLimit(0);
             QImageReader reader(QString::fromStdString(photo.string()));
-            reader.setAllocationLimit(0);
             const QPixmap shown = QPixmap::fromImage(
                 reader.read().scaled(box, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+            QImageReader::setAllocationLimit(limit);
             sink += static_cast<std::size_t>(shown.width());
         });
     });
     Report({"picture_vs_full_decode", "the same step, vs a full decode scaled to the box",
             vsFull.Ratio(), 0.5, Runs(vsFull, "ms", 1000)});
+
+    PictureAheadFigure(work, photo);
 }
 
 // The longest a step onto a picture holds the window up, which is the time
