@@ -329,43 +329,62 @@ void PictureFigures(const fs::path& work) {
     PictureAheadFigure(work, photo);
 }
 
-// The longest a step onto a picture holds the window up, which is the time
-// its decode takes: valid files that are as costly to decode as the guards
-// allow, the slowest taken of three.
+// The longest a step onto a picture holds the window up: valid files that
+// are as costly to decode as the guards allow, and formats whose decoders
+// cannot be cut short, each stepped onto three times with nothing decoded
+// ahead. Beside each, the processor time its decode takes and its verdict.
 void HostilePictureFigure(const fs::path& work) {
     const fs::path folder = work / "hostile";
     fs::create_directories(folder);
     struct Input {
         const char* name;
-        std::function<std::string()> make;
+        std::function<bool(const fs::path&)> make;
+    };
+    const auto written = [](std::function<std::string()> make) {
+        return [make](const fs::path& path) {
+            std::ofstream(path, std::ios::binary) << make();
+            return true;
+        };
     };
     const Input inputs[] = {
-        {"jpeg-499-scans.jpg", [] { return ManyScanJpeg(5600, 5600, 499); }},
-        {"jpeg-250-scans.jpg", [] { return ManyScanJpeg(5600, 5600, 250); }},
-        {"png-interlaced-5600.png", [] { return GradientPng(5600, 5600, false, true); }},
-        {"png-rgba-11200x2800.png", [] { return GradientPng(11200, 2800, true, false); }},
+        {"jpeg-499-scans.jpg", written([] { return ManyScanJpeg(5600, 5600, 499); })},
+        {"jpeg-250-scans.jpg", written([] { return ManyScanJpeg(5600, 5600, 250); })},
+        {"png-interlaced-5600.png", written([] { return GradientPng(5600, 5600, false, true); })},
+        {"png-rgba-11200x2800.png", written([] { return GradientPng(11200, 2800, true, false); })},
+        {"webp-noise-5792.webp",
+         [](const fs::path& path) { return MakeNoise(path, 5792, 5792, "webp"); }},
+        {"tiff-lzw-noise-5600x4000.tif",
+         [](const fs::path& path) { return MakeNoise(path, 5600, 4000, "tiff"); }},
     };
-    const QSize box = PictureBox();
+    const char* const verdicts[] = {"shown",           "missing",        "not a file",
+                                    "unreadable",      "no picture",     "file too big",
+                                    "too many pixels", "too many scans", "too slow"};
     double worst = 0;
     std::string worstName;
+    std::string each;
     for (const Input& input : inputs) {
         const fs::path path = folder / input.name;
-        if (!fs::exists(path)) {
-            std::ofstream(path, std::ios::binary) << input.make();
+        if (!fs::exists(path) && !input.make(path)) {
+            continue;  // a format Qt cannot write here
         }
+        double held = 0;
         for (int run = 0; run < 3; ++run) {
-            const double seconds =
-                Time([&] { sink += DecodePicture(path.string(), box).image.isNull(); });
-            if (seconds > worst) {
-                worst = seconds;
-                worstName = input.name;
-            }
+            QtPlatformServices platform(nullptr);
+            held = std::max(held, Time([&] { sink += !platform.LoadPictureFile(path.string()); }));
+            WaitForPictureDecoding();
+        }
+        const PictureFacts facts = DecodePicture(path.string(), PictureBox()).facts;
+        each += std::string("\n").append(26, ' ') + input.name + ": held " +
+                std::to_string(int(held * 1000)) + " ms, decoded in " +
+                std::to_string(facts.decodeTime.count()) + " ms of processor, " +
+                verdicts[static_cast<int>(facts.verdict)];
+        if (held > worst) {
+            worst = held;
+            worstName = input.name;
         }
     }
-    Report({"hostile_picture_worst_ms", "the slowest decode of a hostile picture", worst * 1000,
-            1250,
-            "3 runs of each of " + std::to_string(std::size(inputs)) + " pictures; worst " +
-                worstName});
+    Report({"hostile_picture_worst_ms", "the longest a step onto a hostile picture waits",
+            worst * 1000, 1250, "3 steps onto each; worst " + worstName + each});
 }
 
 void RefreshFigure(const fs::path& work) {
