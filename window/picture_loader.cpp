@@ -14,6 +14,7 @@
 
 #include "stepping/form1_state.h"
 #include "study/file_access.h"
+#include "window/jpeg_scans.h"
 #include "window/picture_guards.h"
 #include "window/twips.h"
 

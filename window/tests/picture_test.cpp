@@ -13,6 +13,7 @@
 
 #include "testing/hostile_pictures.h"
 #include "window/picture_loader.h"
+#include "window/qt_platform_services.h"
 #include "window/tests/window_fixture.h"
 
 namespace larkspan {
@@ -103,6 +104,37 @@ TEST(DecodePictureTest, AJpegOfAsManyScansAsAllowedIsShown) {
     WriteFile(folder / "scans.jpg", ManyScanJpeg(1024, 1024, 499));
     const QImage decoded = DecodePicture((folder / "scans.jpg").string(), {387, 257}).image;
     EXPECT_EQ(decoded.size(), QSize(387, 257));
+}
+
+// A window on a screen of twice the usual pixel density, as far as what is
+// drawn in it can tell.
+class DenseScreenWindow : public QWidget {
+protected:
+    int metric(PaintDeviceMetric metric) const override {
+        if (metric == PdmDevicePixelRatioScaled) {
+            return int(2 * devicePixelRatioFScale());
+        }
+        if (metric == PdmDevicePixelRatio) {
+            return 2;
+        }
+        return QWidget::metric(metric);
+    }
+};
+
+// Sharp on a dense screen: decoded at twice the box's pixels, shown in the
+// box's place.
+TEST(PictureDensityTest, APictureIsDecodedAtTheScreensPixelRatio) {
+    TempFolder folder;
+    const std::string path = Save(TwoColourPicture(1200, 800), folder / "sharp.png", "png");
+    DenseScreenWindow window;
+    ASSERT_EQ(window.devicePixelRatioF(), 2.0);
+    QtPlatformServices platform(&window);
+    const PictureHandle loaded = platform.LoadPictureFile(path);
+    const auto* picture = dynamic_cast<const QtPicture*>(loaded.get());
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->pixmap.size(), QSize(774, 514));
+    EXPECT_EQ(picture->pixmap.devicePixelRatio(), 2.0);
+    EXPECT_EQ(picture->pixmap.deviceIndependentSize(), QSizeF(387, 257));
 }
 
 class PictureWindowTest : public WindowTest {

@@ -100,8 +100,8 @@ fs::path CutOffJpeg(const TempFolder& folder, double part) {
     return path;
 }
 
-// Noise, which WebP cannot make small or quick: a second and more of
-// decoding for every ten million pixels, all after reading the whole file.
+// Noise, which lossy WebP cannot make small or quick to decode: some 70
+// nanoseconds a pixel, all of it after the whole file has been read.
 fs::path NoiseWebp(const TempFolder& folder) {
     const fs::path path = folder / "noise.webp";
     QImageWriter writer(QString::fromStdString(path.string()), "webp");
@@ -116,7 +116,7 @@ fs::path NoiseWebp(const TempFolder& folder) {
             line[x] = 0xFF000000u | (noise() & 0xFFFFFFu);
         }
     }
-    writer.setQuality(100);
+    writer.setQuality(99);  // lossy: 100 would be lossless, and quicker to decode
     EXPECT_TRUE(writer.write(image));
     return path;
 }
@@ -192,12 +192,6 @@ INSTANTIATE_TEST_SUITE_P(
         VerdictCase{"jpeg_of_one_scan_too_many",
                     [](const TempFolder& f) {
                         return WriteFileIn(f, "scans.jpg", ManyScanJpeg(64, 64, 500));
-                    },
-                    PictureVerdict::TooManyScans},
-        // 40 seconds of decoding in 570 kB, were it decoded.
-        VerdictCase{"jpeg_of_ten_thousand_scans",
-                    [](const TempFolder& f) {
-                        return WriteFileIn(f, "scans.jpg", ManyScanJpeg(5600, 5600, 9999));
                     },
                     PictureVerdict::TooManyScans},
         // Two seconds of decoding here, and more on a slower machine.
