@@ -40,6 +40,8 @@
 #include "window/faces.h"
 #include "window/form1.h"
 #include "window/form1_layout.h"
+#include "window/picture_decoder.h"
+#include "window/picture_loader.h"
 #include "window/qt_platform_services.h"
 
 namespace larkspan {
@@ -235,6 +237,59 @@ void WindowStepFigure(const fs::path& work) {
             Runs(c, "us/step", 1e6)});
 }
 
+// Waits until the picture decoder's threads have done and handed over.
+void WaitForPictureDecoding() {
+    while (PictureDecoder::BusyThreads() > 0) {
+        QTest::qWait(1);
+    }
+    QApplication::processEvents();
+}
+
+// A step onto the photograph once the look-ahead has had its time, as when
+// the cards before it are read, against a step from one card onto the next
+// (window_step's operation): both a Step click handled and repainted.
+void PictureAheadFigure(const fs::path& work, const fs::path& photo) {
+    const fs::path folder = work / "picture-ahead";
+    fs::create_directories(folder / "QNA");
+    {
+        std::ofstream study(folder / "default.ini", std::ios::binary);
+        study << "PICTURES\r\n";
+        for (int i = 0; i < 50; ++i) {
+            study << "Q-the question before picture " << i << "\r\nA-its answer " << i << "\r\nP-"
+                  << fs::absolute(photo).string() << "\r\n";
+        }
+    }
+    Form1 form(folder);
+    form.show();
+    (void)QTest::qWaitForWindowExposed(&form);
+    QWidget* step = form.findChild<QWidget*>(QString::fromLatin1(form1_layout::kStep.name));
+    QTest::mouseClick(step, Qt::LeftButton);  // the title
+    const auto click = [&] {
+        return Time([&] {
+            QTest::mouseClick(step, Qt::LeftButton);
+            QApplication::processEvents();
+        });
+    };
+    // Each timed step comes after a pause, as it does when a person reads:
+    // a step straight after another runs in warmer caches.
+    const auto pause = [] { QTest::qWait(20); };
+    Comparison c;
+    for (int round = 0; round < 21; ++round) {
+        click();  // from the picture (or the title) onto the question
+        pause();
+        const double card = click();
+        WaitForPictureDecoding();
+        pause();
+        const double picture = click();
+        if (round > 0 && form.State().Image1.picture) {  // the first warms the caches
+            c.baseline.push_back(card);
+            c.subject.push_back(picture);
+        }
+    }
+    Report({"picture_ahead_ratio", "a step onto the JPEG decoded ahead, vs a step between cards",
+            c.Ratio(), 1.5, Runs(c, "ms", 1000)});
+}
+
 void PictureFigures(const fs::path& work) {
     const fs::path photo = work / "photo-6000x4000.jpg";
     MakePhoto(photo, 6000, 4000);
@@ -255,57 +310,81 @@ void PictureFigures(const fs::path& work) {
     Report({"picture_ratio", "a step onto a 24-megapixel JPEG, vs djpeg -scale 1/8",
             vsDjpeg.Ratio(), 1.15, Runs(vsDjpeg, "ms", 1000)});
 
-    const QSize box = QtPlatformServices::PictureBox();
+    const QSize box = PictureBox();
     const Comparison vsFull = Alternate(5, stepOntoPicture, [&] {
         return Time([&] {
+            // The limit is the whole program's: lifted for the full decode only.
+            const int limit = QImageReader::allocationLimit();
+            QImageReader::setAllocationLimit(0);
             QImageReader reader(QString::fromStdString(photo.string()));
-            reader.setAllocationLimit(0);
             const QPixmap shown = QPixmap::fromImage(
                 reader.read().scaled(box, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+            QImageReader::setAllocationLimit(limit);
             sink += static_cast<std::size_t>(shown.width());
         });
     });
     Report({"picture_vs_full_decode", "the same step, vs a full decode scaled to the box",
             vsFull.Ratio(), 0.5, Runs(vsFull, "ms", 1000)});
+
+    PictureAheadFigure(work, photo);
 }
 
-// The longest a step onto a picture holds the window up, which is the time
-// its decode takes: valid files that are as costly to decode as the guards
-// allow, the slowest taken of three.
+// The longest a step onto a picture holds the window up: valid files that
+// are as costly to decode as the guards allow, and formats whose decoders
+// cannot be cut short, each stepped onto three times with nothing decoded
+// ahead. Beside each, the processor time its decode takes and its verdict.
 void HostilePictureFigure(const fs::path& work) {
     const fs::path folder = work / "hostile";
     fs::create_directories(folder);
     struct Input {
         const char* name;
-        std::function<std::string()> make;
+        std::function<bool(const fs::path&)> make;
+    };
+    const auto written = [](std::function<std::string()> make) {
+        return [make](const fs::path& path) {
+            std::ofstream(path, std::ios::binary) << make();
+            return true;
+        };
     };
     const Input inputs[] = {
-        {"jpeg-499-scans.jpg", [] { return ManyScanJpeg(5600, 5600, 499); }},
-        {"jpeg-250-scans.jpg", [] { return ManyScanJpeg(5600, 5600, 250); }},
-        {"png-interlaced-5600.png", [] { return GradientPng(5600, 5600, false, true); }},
-        {"png-rgba-11200x2800.png", [] { return GradientPng(11200, 2800, true, false); }},
+        {"jpeg-499-scans.jpg", written([] { return ManyScanJpeg(5600, 5600, 499); })},
+        {"jpeg-250-scans.jpg", written([] { return ManyScanJpeg(5600, 5600, 250); })},
+        {"png-interlaced-5600.png", written([] { return GradientPng(5600, 5600, false, true); })},
+        {"png-rgba-11200x2800.png", written([] { return GradientPng(11200, 2800, true, false); })},
+        {"webp-noise-5792.webp",
+         [](const fs::path& path) { return MakeNoise(path, 5792, 5792, "webp"); }},
+        {"tiff-lzw-noise-5600x4000.tif",
+         [](const fs::path& path) { return MakeNoise(path, 5600, 4000, "tiff"); }},
     };
-    const QSize box = QtPlatformServices::PictureBox();
+    const char* const verdicts[] = {"shown",           "missing",        "not a file",
+                                    "unreadable",      "no picture",     "file too big",
+                                    "too many pixels", "too many scans", "too slow"};
     double worst = 0;
     std::string worstName;
+    std::string each;
     for (const Input& input : inputs) {
         const fs::path path = folder / input.name;
-        if (!fs::exists(path)) {
-            std::ofstream(path, std::ios::binary) << input.make();
+        if (!fs::exists(path) && !input.make(path)) {
+            continue;  // a format Qt cannot write here
         }
+        double held = 0;
         for (int run = 0; run < 3; ++run) {
-            const double seconds = Time(
-                [&] { sink += QtPlatformServices::DecodePicture(path.string(), box).isNull(); });
-            if (seconds > worst) {
-                worst = seconds;
-                worstName = input.name;
-            }
+            QtPlatformServices platform(nullptr);
+            held = std::max(held, Time([&] { sink += !platform.LoadPictureFile(path.string()); }));
+            WaitForPictureDecoding();
+        }
+        const PictureFacts facts = DecodePicture(path.string(), PictureBox()).facts;
+        each += std::string("\n").append(26, ' ') + input.name + ": held " +
+                std::to_string(int(held * 1000)) + " ms, decoded in " +
+                std::to_string(facts.decodeTime.count()) + " ms of processor, " +
+                verdicts[static_cast<int>(facts.verdict)];
+        if (held > worst) {
+            worst = held;
+            worstName = input.name;
         }
     }
-    Report({"hostile_picture_worst_ms", "the slowest decode of a hostile picture", worst * 1000,
-            1250,
-            "3 runs of each of " + std::to_string(std::size(inputs)) + " pictures; worst " +
-                worstName});
+    Report({"hostile_picture_worst_ms", "the longest a step onto a hostile picture waits",
+            worst * 1000, 1250, "3 steps onto each; worst " + worstName + each});
 }
 
 void RefreshFigure(const fs::path& work) {

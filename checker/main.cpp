@@ -11,7 +11,7 @@
 #include "checker/command_line.h"
 #include "study/folder_names.h"
 #include "window/build_info.h"
-#include "window/picture_inspection.h"
+#include "window/picture_loader.h"
 #include "window/program_folder.h"
 
 int main(int argc, char* argv[]) {

@@ -3,7 +3,8 @@
 // SPDX-License-Identifier: MIT
 
 // Writes the fuzzers' seed corpora: fuzz_seeds FOLDER makes
-// FOLDER/study_text, FOLDER/step_text and FOLDER/study_check.
+// FOLDER/study_text, FOLDER/step_text, FOLDER/study_check and
+// FOLDER/jpeg_scans.
 
 #include <filesystem>
 #include <fstream>
@@ -66,5 +67,14 @@ int main(int argc, char* argv[]) {
            "A-stra\xC3\x9F"
            "e \xC3\xA9t\xC3\xA9 \xC7\x86",
            "q-lower", "", "\xF0\x9F\x98\x80"});
+    // The markers of a JPEG: start of image, a frame, a table, two scans
+    // with stuffed bytes and a restart in their data, fill, end of image.
+    const std::string scan("\xFF\xDA\x00\x08\x01\x01\x00\x00\x3F\x00", 10);
+    const std::string jpeg =
+        std::string("\xFF\xD8\xFF\xC2\x00\x0B\x08\x00\x10\x00\x10\x01\x01\x11\x00", 15) +
+        std::string("\xFF\xC4\x00\x05\x00\x01\x02", 7) + scan +
+        std::string("\x12\xFF\x00\x34\xFF\xD0\x56", 7) + std::string("\xFF\xFF", 2) + scan +
+        std::string("\x78\xFF\xD9", 3);
+    Write(root / "jpeg_scans", {jpeg, jpeg.substr(0, 20), "\xFF\xD8\xFF\xD9"});
     return 0;
 }

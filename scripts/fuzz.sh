@@ -22,7 +22,7 @@ findings=build-fuzz/findings
 mkdir -p "$findings"
 build-fuzz/fuzz/fuzz_seeds "$corpus"
 
-fuzzers=(study_text step_text study_check)
+fuzzers=(study_text step_text study_check jpeg_scans)
 echo "Fuzzing ${fuzzers[*]} side by side for $seconds seconds; nothing is shown until they end"
 pids=()
 for fuzzer in "${fuzzers[@]}"; do

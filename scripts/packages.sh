@@ -34,9 +34,10 @@ GTEST_PACKAGES=(googletest libgtest-dev)
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # What running every test needs: GoogleTest, the validators of the desktop
 # files, the man pages and the licence headers, the formatter, the fuzzers,
-# and a headless Wayland compositor to start the program under.
+# a headless Wayland compositor to start the program under, and Qt's WebP
+# and TIFF readers, whose decoders the picture loader must keep in bounds.
 TEST_PACKAGES=("${GTEST_PACKAGES[@]}" desktop-file-utils appstream man-db reuse clang-format
-    "${FUZZ_PACKAGES[@]}" weston qt6-wayland)
+    "${FUZZ_PACKAGES[@]}" weston qt6-wayland qt6-image-formats-plugins)
 # What the benchmarks need besides: a display of their own and djpeg, the
 # baseline of the picture figure.
 BENCH_PACKAGES=(xvfb libjpeg-turbo-progs)

@@ -5,6 +5,7 @@
 #include "stepping/step.h"
 
 #include "stepping/display_text.h"
+#include "stepping/look_ahead.h"
 #include "study/line_kind.h"
 #include "study/picture_path.h"
 
@@ -91,6 +92,12 @@ void StepBack(Form1State& state, PlatformServices& platform) {
     }
     state.TxtCurrentListIndex -= 2;
     StepForward(state, platform);
+}
+
+void ShowPictureThatArrived(Form1State& state, PictureHandle picture) {
+    if (picture && ShownPictureFile(state) == picture->File()) {
+        state.Image1.picture = std::move(picture);
+    }
 }
 
 }  // namespace larkspan

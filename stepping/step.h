@@ -26,6 +26,10 @@ void StepForward(Form1State& state, PlatformServices& platform);
 // Shows the line before the one last shown; beeps when there is none.
 void StepBack(Form1State& state, PlatformServices& platform);
 
+// A picture that took longer to load than its step waited: shown when the
+// step last taken is still onto the line that asked for it.
+void ShowPictureThatArrived(Form1State& state, PictureHandle picture);
+
 // Shows the "NO STUDY QUESTIONS:" box when the study has no lines, and says
 // whether it did: an operation that needs lines goes no further then.
 bool ReportWhenStudyHasNoLines(const Form1State& state, PlatformServices& platform);

@@ -109,6 +109,11 @@ void LineList::AppendAsUtf8(const Place& place, bool foreign, std::string& out) 
     }
 }
 
+bool LineList::StartsWith(long index, std::string_view prefix) const {
+    const Place place = index == listIndex_ ? selected_ : Locate(index);
+    return std::string_view(text_).substr(place.start, place.length).starts_with(prefix);
+}
+
 std::string LineList::Line(long index) const {
     const Place place = index == listIndex_ ? selected_ : Locate(index);
     std::string line;

@@ -51,6 +51,10 @@ public:
     // The line as UTF-8.
     std::string Line(long index) const;
 
+    // Whether the line begins with `prefix`, which must be ASCII (read the
+    // same in every encoding a line can have), without copying the line.
+    bool StartsWith(long index, std::string_view prefix) const;
+
     // -1 selects nothing; so does any index outside 0 .. Count()-1.
     void SetListIndex(long index);
     long ListIndex() const { return listIndex_; }

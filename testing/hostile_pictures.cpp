@@ -166,9 +166,70 @@ std::string GradientPng(int width, int height, bool alpha, bool interlaced) {
     return Png(width, height, 8, alpha ? 6 : 2, interlaced, rows);
 }
 
-std::string BlankRgbPng(int width, int height) {
-    const std::size_t rowBytes = std::size_t(width) * 3 + 1;
-    return Png(width, height, 8, 2, false, std::string(rowBytes * std::size_t(height), '\0'));
+std::string BlankRgbPng(int width, int height, int bitDepth) {
+    const std::size_t rowBytes = std::size_t(width) * 3 * std::size_t(bitDepth / 8) + 1;
+    return Png(width, height, bitDepth, 2, false,
+               std::string(rowBytes * std::size_t(height), '\0'));
+}
+
+// LZW with 8-bit pixels, each sent as the literal code of its own value and
+// the table cleared before its codes grow past 9 bits: what a decoder has to
+// do for any GIF, without a compressor to write. (GIF89a, appendix F.)
+std::string GreyGif(int width, int height) {
+    std::string gif = "GIF89a";
+    auto little16 = [&gif](int value) {
+        gif += static_cast<char>(value & 0xFF);
+        gif += static_cast<char>(value >> 8);
+    };
+    little16(width);
+    little16(height);
+    gif.append("\xF7\x00\x00", 3);  // a global table of 256 colours
+    for (int i = 0; i < 256; ++i) {
+        gif.append(3, static_cast<char>(i));
+    }
+    gif += '\x2C';  // the image, all of the screen
+    little16(0);
+    little16(0);
+    little16(width);
+    little16(height);
+    gif += '\0';
+    gif += '\x08';  // 8-bit codes, sent 9 bits at a time
+
+    constexpr unsigned kClear = 256;
+    constexpr unsigned kEnd = 257;
+    std::string codes;
+    unsigned bits = 0;
+    int filled = 0;
+    auto put = [&](unsigned code) {
+        bits |= code << filled;
+        for (filled += 9; filled >= 8; filled -= 8) {
+            codes += static_cast<char>(bits & 0xFF);
+            bits >>= 8;
+        }
+    };
+    long sinceClear = 0;
+    put(kClear);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (++sinceClear == 250) {
+                put(kClear);
+                sinceClear = 0;
+            }
+            put(static_cast<unsigned>((x + y) % 256));
+        }
+    }
+    put(kEnd);
+    if (filled > 0) {
+        codes += static_cast<char>(bits & 0xFF);
+    }
+    for (std::size_t at = 0; at < codes.size(); at += 255) {
+        const std::string_view block = std::string_view(codes).substr(at, 255);
+        gif += static_cast<char>(block.size());
+        gif += block;
+    }
+    gif += '\0';  // the end of the image's blocks
+    gif += '\x3B';
+    return gif;
 }
 
 std::string WithQuarterTurnTag(std::string jpeg) {

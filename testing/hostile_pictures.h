@@ -20,8 +20,13 @@ std::string ManyScanJpeg(int width, int height, int acScans);
 // channel or without, interlaced (Adam7) or not.
 std::string GradientPng(int width, int height, bool alpha, bool interlaced);
 
-// A complete black PNG of 8-bit RGB: some kilobytes for millions of pixels.
-std::string BlankRgbPng(int width, int height);
+// A complete black RGB PNG of 8 or 16 bits a channel: some kilobytes for
+// millions of pixels.
+std::string BlankRgbPng(int width, int height, int bitDepth = 8);
+
+// A grey GIF of `width` x `height`, diagonal stripes of every shade. Qt
+// writes no GIF, so this does.
+std::string GreyGif(int width, int height);
 
 // `jpeg` with an EXIF orientation tag that says to turn it a quarter
 // clockwise, as a phone marks a photo taken on its side.

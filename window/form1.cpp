@@ -20,6 +20,7 @@
 
 #include "stepping/auto_play.h"
 #include "stepping/display_text.h"
+#include "stepping/look_ahead.h"
 #include "stepping/step.h"
 #include "study/load_study.h"
 #include "study/select_study.h"
@@ -119,6 +120,7 @@ Form1::Form1(std::filesystem::path programFolder, QWidget* parent)
 
     LoadStudy(state_, programFolder_);
     Draw();
+    LookAhead();
     command1_->setFocus();
 }
 
@@ -260,6 +262,9 @@ void Form1::BindEvents() {
             Handle([this] { TimerTick(state_, platform_); });
         }
     });
+    platform_.OnPictureArrived([this](PictureHandle picture) {
+        Handle([this, &picture] { ShowPictureThatArrived(state_, std::move(picture)); });
+    });
     connect(file1_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
         Handle([this, item] {
             state_.File1.listIndex = file1_->row(item);
@@ -282,7 +287,12 @@ void Form1::Handle(Operation operation) {
     operation();
     if (!exiting_) {
         Draw();
+        LookAhead();
     }
+}
+
+void Form1::LookAhead() {
+    platform_.KeepPictures(ShownPictureFile(state_), NextPictureFile(state_));
 }
 
 void Form1::Draw() {

@@ -53,6 +53,8 @@ private:
 
     // The one place that turns the record into what the widgets show.
     void Draw();
+    // Has the picture the next steps reach decoded meanwhile.
+    void LookAhead();
     void DrawPicture();
     void DrawStudyList();
 

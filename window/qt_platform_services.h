@@ -5,16 +5,17 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <string>
 
-#include <QImage>
 #include <QPixmap>
 #include <QPointer>
 #include <QSize>
 #include <QWidget>
 
 #include "stepping/platform_services.h"
-#include "window/picture_verdict.h"
+#include "window/picture_decoder.h"
 
 namespace larkspan {
 
@@ -30,7 +31,7 @@ public:
 // The platform services on Qt.
 class QtPlatformServices : public PlatformServices {
 public:
-    // `window` parents the message boxes and tells the screen's pixel density;
+    // `window` parents the message boxes and tells the screen's pixel density.
     explicit QtPlatformServices(QWidget* window);
 
     void ShowMessage(std::string_view text, std::string_view title) override;
@@ -41,28 +42,29 @@ public:
     // ticks, and the window ignores them meanwhile.
     bool ShowingMessage() const { return showingMessage_; }
 
-    // The picture box in logical pixels: the size pictures are shown at.
-    static QSize PictureBox();
+    // The longest a step waits for its picture, by the clock. A picture that
+    // takes longer (a busy machine, or a decoder that cannot be cut short)
+    // goes on decoding and arrives when it is done, if it is not refused.
+    static constexpr std::chrono::milliseconds kStepWait{1000};
 
-    // The longest a picture may take to decode; one that takes longer is
-    // refused like a damaged one. Every photograph within the allocation
-    // limit decodes in well under it, hostile files take minutes.
-    static constexpr std::chrono::milliseconds kDecodeBudget{1000};
+    // Called with a picture that arrived after its step stopped waiting.
+    void OnPictureArrived(std::function<void(PictureHandle)> arrived) {
+        arrived_ = std::move(arrived);
+    }
 
-    // Decodes the image at `path` straight to `size` device pixels (upright,
-    // as its EXIF orientation says). A null image on any failure, and for
-    // a picture that would take more than `budget`.
-    static QImage DecodePicture(const std::string& path, QSize size,
-                                std::chrono::milliseconds budget = kDecodeBudget);
-
-    // The same decode, saying in `facts` why it gave nothing, and how big
-    // the picture is upright as far as that was read.
-    static QImage DecodePicture(const std::string& path, QSize size,
-                                std::chrono::milliseconds budget, PictureFacts& facts);
+    // What the window may want next, to be decoded before it is asked for:
+    // see PictureDecoder::Keep.
+    void KeepPictures(const std::optional<std::string>& shown,
+                      const std::optional<std::string>& ahead);
 
 private:
+    QSize DeviceBox() const;
+    PictureHandle ToPicture(const std::string& path, const DecodedPicture& decoded) const;
+
     QPointer<QWidget> window_;
     bool showingMessage_ = false;
+    std::function<void(PictureHandle)> arrived_;
+    PictureDecoder decoder_;
 };
 
 }  // namespace larkspan

@@ -2,13 +2,17 @@
 //
 // SPDX-License-Identifier: MIT
 
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 
 #include <QImage>
 #include <QImageWriter>
 #include <QLabel>
+#include <QListWidget>
 
 #include "testing/hostile_pictures.h"
+#include "window/picture_loader.h"
 #include "window/qt_platform_services.h"
 #include "window/tests/window_fixture.h"
 
@@ -58,7 +62,7 @@ TEST_P(DecodeFormatTest, DecodesAtTheSizeAskedFor) {
     const char* format = GetParam();
     const std::string path =
         Save(TwoColourPicture(600, 400), folder / (std::string("p.") + format), format);
-    const QImage decoded = QtPlatformServices::DecodePicture(path, {387, 257});
+    const QImage decoded = DecodePicture(path, {387, 257}).image;
     EXPECT_EQ(decoded.size(), QSize(387, 257));
     EXPECT_TRUE(CloseTo(decoded.pixelColor(10, 128), Qt::red));
     EXPECT_TRUE(CloseTo(decoded.pixelColor(377, 128), Qt::blue));
@@ -75,8 +79,7 @@ TEST(DecodePictureTest, ReadsGif) {
         ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;",
         35);
     WriteFile(folder / "dot.gif", gif);
-    const QImage decoded =
-        QtPlatformServices::DecodePicture((folder / "dot.gif").string(), {40, 30});
+    const QImage decoded = DecodePicture((folder / "dot.gif").string(), {40, 30}).image;
     EXPECT_EQ(decoded.size(), QSize(40, 30));
     EXPECT_TRUE(CloseTo(decoded.pixelColor(20, 15), Qt::red));
 }
@@ -89,7 +92,7 @@ TEST(DecodePictureTest, TurnsAPhotoUprightByItsOrientation) {
     Save(TwoColourPicture(400, 600), path, "jpg");  // stored on its side
     WriteFile(path, WithQuarterTurnTag(ReadFile(path)));
 
-    const QImage decoded = QtPlatformServices::DecodePicture(path.string(), {387, 257});
+    const QImage decoded = DecodePicture(path.string(), {387, 257}).image;
     EXPECT_EQ(decoded.size(), QSize(387, 257));
     // Turned a quarter clockwise, the red half that was on the left is on top.
     EXPECT_TRUE(CloseTo(decoded.pixelColor(193, 10), Qt::red));
@@ -99,9 +102,39 @@ TEST(DecodePictureTest, TurnsAPhotoUprightByItsOrientation) {
 TEST(DecodePictureTest, AJpegOfAsManyScansAsAllowedIsShown) {
     TempFolder folder;
     WriteFile(folder / "scans.jpg", ManyScanJpeg(1024, 1024, 499));
-    const QImage decoded =
-        QtPlatformServices::DecodePicture((folder / "scans.jpg").string(), {387, 257});
+    const QImage decoded = DecodePicture((folder / "scans.jpg").string(), {387, 257}).image;
     EXPECT_EQ(decoded.size(), QSize(387, 257));
+}
+
+// A window on a screen of twice the usual pixel density, as far as what is
+// drawn in it can tell.
+class DenseScreenWindow : public QWidget {
+protected:
+    int metric(PaintDeviceMetric metric) const override {
+        if (metric == PdmDevicePixelRatioScaled) {
+            return int(2 * devicePixelRatioFScale());
+        }
+        if (metric == PdmDevicePixelRatio) {
+            return 2;
+        }
+        return QWidget::metric(metric);
+    }
+};
+
+// Sharp on a dense screen: decoded at twice the box's pixels, shown in the
+// box's place.
+TEST(PictureDensityTest, APictureIsDecodedAtTheScreensPixelRatio) {
+    TempFolder folder;
+    const std::string path = Save(TwoColourPicture(1200, 800), folder / "sharp.png", "png");
+    DenseScreenWindow window;
+    ASSERT_EQ(window.devicePixelRatioF(), 2.0);
+    QtPlatformServices platform(&window);
+    const PictureHandle loaded = platform.LoadPictureFile(path);
+    const auto* picture = dynamic_cast<const QtPicture*>(loaded.get());
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->pixmap.size(), QSize(774, 514));
+    EXPECT_EQ(picture->pixmap.devicePixelRatio(), 2.0);
+    EXPECT_EQ(picture->pixmap.deviceIndependentSize(), QSizeF(387, 257));
 }
 
 class PictureWindowTest : public WindowTest {
@@ -159,6 +192,126 @@ TEST_F(PictureWindowTest, PicturesNamedRelativeToTheLibraryTravelWithIt) {
     fs::current_path(started);
     EXPECT_FALSE(Find(kTextArea)->isVisible());
     EXPECT_FALSE(Find<QLabel>(kPicture)->pixmap().isNull());
+}
+
+// A picture's colour in the window, read from its middle.
+QColor ShownColour(const QLabel* picture) {
+    const QImage image = picture->pixmap().toImage();
+    return image.isNull() ? QColor() : image.pixelColor(image.rect().center());
+}
+
+// Writes a picture of one colour over the file at `path`, in place, and
+// puts its time back, so that the file has the size, time and inode it had:
+// the look-ahead cannot tell it changed, and whatever a step then shows
+// shows whether it was decoded ahead.
+void RepaintUnnoticed(const fs::path& path, QColor colour) {
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    QImage image(600, 400, QImage::Format_RGB32);
+    image.fill(colour);
+    QImageWriter writer(QString::fromStdString(path.string()), "bmp");
+    ASSERT_TRUE(writer.write(image));
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    struct stat after {};
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    ASSERT_EQ(after.st_size, before.st_size);
+    ASSERT_EQ(after.st_ino, before.st_ino);
+}
+
+// The study the look-ahead rows step through: the picture is two steps
+// after the title, so it is decoded while the question before it shows.
+class LookAheadWindowTest : public PictureWindowTest {
+protected:
+    void OpenBeforeThePicture() {
+        picture = program / "ahead.bmp";
+        QImage red(600, 400, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        ASSERT_TRUE(QImageWriter(QString::fromStdString(picture.string()), "bmp").write(red));
+        Open("T\r\nQ-before the picture\r\nP-" + picture.string() + "\r\nQ-after\r\n");
+        Click(kStep);
+        Click(kStep);
+        WaitForPictureDecoding();
+    }
+
+    QColor StepOntoThePicture() {
+        Click(kStep);
+        EXPECT_FALSE(Find(kTextArea)->isVisible());
+        return ShownColour(Find<QLabel>(kPicture));
+    }
+
+    fs::path picture;
+};
+
+TEST_F(LookAheadWindowTest, ThePictureDecodedAheadIsShownAtTheStep) {
+    OpenBeforeThePicture();
+    RepaintUnnoticed(picture, Qt::green);
+    EXPECT_TRUE(CloseTo(StepOntoThePicture(), Qt::red));
+}
+
+// Whatever was decoded ahead, a step shows the file as it is at the step.
+TEST_F(LookAheadWindowTest, AFileReplacedAfterTheLookAheadIsShownAsItIsNow) {
+    OpenBeforeThePicture();
+    QImage green(600, 400, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    const fs::path replacement = program / "replacement.bmp";
+    ASSERT_TRUE(QImageWriter(QString::fromStdString(replacement.string()), "bmp").write(green));
+    fs::rename(replacement, picture);
+    EXPECT_TRUE(CloseTo(StepOntoThePicture(), Qt::green));
+}
+
+TEST_F(LookAheadWindowTest, AFileRewrittenAfterTheLookAheadIsShownAsItIsNow) {
+    OpenBeforeThePicture();
+    RepaintUnnoticed(picture, Qt::green);
+    // The same bytes' count in the same file, but written a second later.
+    struct stat now {};
+    ASSERT_EQ(::stat(picture.c_str(), &now), 0);
+    timespec later[2] = {now.st_atim, now.st_mtim};
+    later[1].tv_sec += 1;
+    ASSERT_EQ(::utimensat(AT_FDCWD, picture.c_str(), later, 0), 0);
+    EXPECT_TRUE(CloseTo(StepOntoThePicture(), Qt::green));
+}
+
+// Refused ahead, it is refused at the step as it always was: the picture
+// before stays in view.
+TEST_F(LookAheadWindowTest, APictureRefusedAheadIsRefusedAtTheStep) {
+    const std::string shown = Save(TwoColourPicture(600, 400), program / "first.png", "png");
+    WriteFile(program / "letter.jpg", "this is a letter, not a picture");
+    Open("T\r\nP-" + shown + "\r\nQ-q\r\nP-" + (program / "letter.jpg").string() + "\r\n");
+    Click(kStep);
+    Click(kStep);
+    Click(kStep);
+    WaitForPictureDecoding();
+    Click(kStep);
+    EXPECT_EQ(form->State().TxtCurrentListIndex, 3);
+    EXPECT_FALSE(Find(kTextArea)->isVisible());
+    EXPECT_EQ(form->State().Image1.picture->File(), shown);
+    EXPECT_FALSE(Find<QLabel>(kPicture)->pixmap().isNull());
+}
+
+// What was decoded for a study is dropped when another study is chosen:
+// chosen again, the first study's picture is decoded as the file is then.
+TEST_F(LookAheadWindowTest, ChoosingAnotherStudyDropsWhatWasDecodedAhead) {
+    OpenBeforeThePicture();
+    WriteFile(program / "QNA" / "ahead.qna", ReadFile(program / "default.ini"));
+    Click(kRefresh);
+    auto* library = Find<QListWidget>(kLibraryList);
+    const auto choose = [&](const char* name) {
+        const QList<QListWidgetItem*> found = library->findItems(name, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << name;
+        const QPoint centre = library->visualItemRect(found[0]).center();
+        QTest::mouseClick(library->viewport(), Qt::LeftButton, {}, centre);
+        QTest::mouseDClick(library->viewport(), Qt::LeftButton, {}, centre);
+        ASSERT_EQ(form->State().TxtCurrentListIndex, -1) << name << " is not loaded";
+    };
+    choose("history.qna");
+    WaitForPictureDecoding();
+    RepaintUnnoticed(picture, Qt::green);
+    choose("ahead.qna");
+    Click(kStep);
+    Click(kStep);
+    WaitForPictureDecoding();
+    EXPECT_TRUE(CloseTo(StepOntoThePicture(), Qt::green));
 }
 
 TEST_F(PictureWindowTest, AMissingPictureLetsTheNoticeShow) {

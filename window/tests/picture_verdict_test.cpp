@@ -2,9 +2,15 @@
 //
 // SPDX-License-Identifier: MIT
 
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <pthread.h>
+#include <random>
+#include <sched.h>
 #include <sys/stat.h>
+#include <thread>
+#include <vector>
 
 #include <QImage>
 #include <QImageReader>
@@ -15,8 +21,7 @@
 #include "testing/hostile_pictures.h"
 #include "testing/row_name.h"
 #include "testing/temp_folder.h"
-#include "window/picture_inspection.h"
-#include "window/qt_platform_services.h"
+#include "window/picture_loader.h"
 
 namespace larkspan {
 
@@ -35,6 +40,8 @@ struct VerdictCase {
     PictureVerdict verdict;
     int width = 0;
     int height = 0;
+    std::uint64_t fullDecodeBytes = 0;
+    bool damaged = false;
     std::chrono::milliseconds budget = std::chrono::hours(1);
 
     friend void PrintTo(const VerdictCase& c, std::ostream* out) { *out << c.name; }
@@ -46,15 +53,16 @@ TEST_P(PictureVerdictTest, SaysWhatBecameOfThePicture) {
     const VerdictCase& c = GetParam();
     TempFolder folder;
     const fs::path path = c.make(folder);
-    PictureFacts facts;
-    facts.verdict = PictureVerdict::Shown;  // whatever an earlier decode left
-    facts.width = 7;
-    const QImage image =
-        QtPlatformServices::DecodePicture(path.string(), {387, 257}, c.budget, facts);
-    EXPECT_EQ(facts.verdict, c.verdict);
-    EXPECT_EQ(facts.width, c.width);
-    EXPECT_EQ(facts.height, c.height);
-    EXPECT_EQ(image.isNull(), c.verdict != PictureVerdict::Shown);
+    if (path.empty()) {
+        GTEST_SKIP() << "Qt cannot write this format here";
+    }
+    const DecodedPicture decoded = DecodePicture(path.string(), {387, 257}, c.budget);
+    EXPECT_EQ(decoded.facts.verdict, c.verdict);
+    EXPECT_EQ(decoded.facts.width, c.width);
+    EXPECT_EQ(decoded.facts.height, c.height);
+    EXPECT_EQ(decoded.facts.fullDecodeBytes, c.fullDecodeBytes);
+    EXPECT_EQ(decoded.facts.damaged, c.damaged);
+    EXPECT_EQ(decoded.image.isNull(), c.verdict != PictureVerdict::Shown);
 }
 
 // A JPEG stored on its side, 400 x 600, whose EXIF orientation turns it a
@@ -77,6 +85,42 @@ fs::path CutShortJpeg(const TempFolder& folder) {
     return path;
 }
 
+// A photo cut off after `part` of its bytes, as a copy that stopped does.
+fs::path CutOffJpeg(const TempFolder& folder, double part) {
+    const fs::path path = folder / "cut-off.jpg";
+    QImage image(600, 400, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            image.setPixel(x, y, qRgb(x % 256, y % 256, (x * y) % 256));
+        }
+    }
+    EXPECT_TRUE(QImageWriter(QString::fromStdString(path.string()), "jpg").write(image));
+    const std::string bytes = ReadFile(path);
+    WriteFile(path, bytes.substr(0, static_cast<std::size_t>(double(bytes.size()) * part)));
+    return path;
+}
+
+// Noise, which lossy WebP cannot make small or quick to decode: some 70
+// nanoseconds a pixel, all of it after the whole file has been read.
+fs::path NoiseWebp(const TempFolder& folder) {
+    const fs::path path = folder / "noise.webp";
+    QImageWriter writer(QString::fromStdString(path.string()), "webp");
+    if (!writer.canWrite()) {
+        return {};
+    }
+    QImage image(1600, 1600, QImage::Format_RGB32);
+    std::minstd_rand noise(1);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            line[x] = 0xFF000000u | (noise() & 0xFFFFFFu);
+        }
+    }
+    writer.setQuality(99);  // lossy: 100 would be lossless, and quicker to decode
+    EXPECT_TRUE(writer.write(image));
+    return path;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, PictureVerdictTest,
     ::testing::Values(
@@ -84,9 +128,21 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const TempFolder& f) {
                         return WriteFileIn(f, "p.png", GradientPng(600, 420, false, false));
                     },
-                    PictureVerdict::Shown, 600, 420},
+                    PictureVerdict::Shown, 600, 420, 600 * 420 * 4},
         VerdictCase{"a_turned_photo_has_its_upright_size", PhoneJpeg, PictureVerdict::Shown, 600,
-                    400},
+                    400, 400 * 600 * 4},
+        VerdictCase{"gif",
+                    [](const TempFolder& f) { return WriteFileIn(f, "g.gif", GreyGif(300, 200)); },
+                    PictureVerdict::Shown, 300, 200, 300 * 200 * 4},
+        // Shown as far as the data goes, grey or black beyond.
+        VerdictCase{"cut_off_jpeg_is_shown_damaged",
+                    [](const TempFolder& f) { return CutOffJpeg(f, 0.6); }, PictureVerdict::Shown,
+                    600, 400, 600 * 400 * 4, true},
+        VerdictCase{"cut_off_gif_is_shown_damaged",
+                    [](const TempFolder& f) {
+                        return WriteFileIn(f, "g.gif", GreyGif(300, 200).substr(0, 30000));
+                    },
+                    PictureVerdict::Shown, 300, 200, 300 * 200 * 4, true},
         VerdictCase{"missing_file", [](const TempFolder& f) { return f / "missing.jpg"; },
                     PictureVerdict::Missing},
         VerdictCase{"link_that_leads_nowhere",
@@ -126,16 +182,16 @@ INSTANTIATE_TEST_SUITE_P(
         VerdictCase{
             "png_beyond_the_allocation_limit",
             [](const TempFolder& f) { return WriteFileIn(f, "huge.png", BlankRgbPng(6000, 5600)); },
-            PictureVerdict::TooManyPixels, 6000, 5600},
+            PictureVerdict::TooManyPixels, 6000, 5600, 6000ull * 5600 * 4},
+        // Half the pixels of the one above, but twice the bytes to each.
+        VerdictCase{"png_of_16_bits_beyond_the_allocation_limit",
+                    [](const TempFolder& f) {
+                        return WriteFileIn(f, "deep.png", BlankRgbPng(4200, 4200, 16));
+                    },
+                    PictureVerdict::TooManyPixels, 4200, 4200, 4200ull * 4200 * 8},
         VerdictCase{"jpeg_of_one_scan_too_many",
                     [](const TempFolder& f) {
                         return WriteFileIn(f, "scans.jpg", ManyScanJpeg(64, 64, 500));
-                    },
-                    PictureVerdict::TooManyScans},
-        // 40 seconds of decoding in 570 kB, were it decoded.
-        VerdictCase{"jpeg_of_ten_thousand_scans",
-                    [](const TempFolder& f) {
-                        return WriteFileIn(f, "scans.jpg", ManyScanJpeg(5600, 5600, 9999));
                     },
                     PictureVerdict::TooManyScans},
         // Two seconds of decoding here, and more on a slower machine.
@@ -143,7 +199,12 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const TempFolder& f) {
                         return WriteFileIn(f, "slow.jpg", ManyScanJpeg(5600, 5600, 499));
                     },
-                    PictureVerdict::TooSlow, 5600, 5600, std::chrono::milliseconds(50)}),
+                    PictureVerdict::TooSlow, 5600, 5600, 5600ull * 5600, false,
+                    std::chrono::milliseconds(50)},
+        // Its decoder reads all first and then works without a word: only
+        // what it took once it is done can tell.
+        VerdictCase{"webp_that_takes_longer_than_its_budget", NoiseWebp, PictureVerdict::TooSlow,
+                    1600, 1600, 1600 * 1600 * 4, false, std::chrono::milliseconds(100)}),
     RowName());
 
 // Permissions mean nothing to root, so this runs as nobody.
@@ -154,13 +215,52 @@ TEST(PictureVerdictFileTest, AFileThatCannotBeOpenedIsUnreadable) {
     fs::permissions(path, fs::perms::none);
     OpenToEveryone(folder.path());
     EXPECT_EQ(RunUnprivileged([&](ChildChecks& checks) {
-                  PictureFacts facts;
-                  QtPlatformServices::DecodePicture(path.string(), {387, 257},
-                                                    std::chrono::hours(1), facts);
+                  const PictureFacts facts =
+                      DecodePicture(path.string(), {387, 257}, std::chrono::hours(1)).facts;
                   checks.Expect(facts.verdict == PictureVerdict::Unreadable,
                                 "the picture is unreadable");
               }),
               "");
+}
+
+// On a busy machine a decode takes longer by the clock but no more of the
+// processor, and the picture is still shown: here it shares one processor
+// with eight busy threads, so by the clock it takes several times its budget.
+TEST(DecodeBudgetTest, CountsTheDecodersProcessorTimeNotTheClock) {
+    TempFolder folder;
+    const fs::path path = WriteFileIn(folder, "photo.png", GradientPng(3000, 2000, false, false));
+    const auto budget = std::chrono::milliseconds(400);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(static_cast<unsigned>(sched_getcpu()), &one);
+    const auto pin = [&one] { pthread_setaffinity_np(pthread_self(), sizeof one, &one); };
+
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> busy;
+    for (int i = 0; i < 8; ++i) {
+        busy.emplace_back([&] {
+            pin();
+            while (!stop.load(std::memory_order_relaxed)) {
+            }
+        });
+    }
+    DecodedPicture decoded;
+    std::chrono::steady_clock::duration took{};
+    std::thread([&] {
+        pin();
+        const auto start = std::chrono::steady_clock::now();
+        decoded = DecodePicture(path.string(), {387, 257}, budget);
+        took = std::chrono::steady_clock::now() - start;
+    }).join();
+    stop = true;
+    for (std::thread& thread : busy) {
+        thread.join();
+    }
+
+    ASSERT_GT(took, budget) << "the processor was not shared as the test needs";
+    EXPECT_EQ(decoded.facts.verdict, PictureVerdict::Shown);
+    EXPECT_GT(decoded.facts.decodeTime.count(), 0);
+    EXPECT_LT(decoded.facts.decodeTime, budget);
 }
 
 // The checker decodes as a step does, within the same time.

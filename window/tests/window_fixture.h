@@ -18,6 +18,7 @@
 #include "testing/temp_folder.h"
 #include "window/form1.h"
 #include "window/form1_layout.h"
+#include "window/picture_decoder.h"
 
 namespace larkspan {
 
@@ -64,6 +65,14 @@ private:
     QTimer timer_;
 };
 
+// The picture decoder works on threads of its own, which outlive a window
+// until their decode ends. Waits until they are done and what they decoded
+// has been handed over.
+inline void WaitForPictureDecoding() {
+    ASSERT_TRUE(QTest::qWaitFor([] { return PictureDecoder::BusyThreads() == 0; }, 30000));
+    QCoreApplication::processEvents();
+}
+
 // A program folder made in code, with the window opened on it.
 class WindowTest : public ::testing::Test {
 protected:
@@ -71,6 +80,12 @@ protected:
         std::filesystem::create_directory(program / "QNA");
         WriteFile(program / "QNA" / "history.qna", "HISTORY:\r\nQ-When\r\nA-1066\r\n");
         WriteFile(program / "QNA" / "math.qna", "MATHEMATICS:\r\nQ-1 + 1\r\nA-2\r\nQ-2 + 2\r\n");
+    }
+
+    // The test's process must not end under a decoding thread.
+    void TearDown() override {
+        form.reset();
+        WaitForPictureDecoding();
     }
 
     void Open(std::string_view currentStudy) {
