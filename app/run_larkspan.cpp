@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include "app/command_line.h"
+#include "app/program_icon.h"
 #include "study/folder_names.h"
 #include "study/open_study.h"
 #include "window/build_info.h"
@@ -95,6 +96,7 @@ int RunLarkspan(int argc, char* argv[], const std::function<void(Form1&)>& shown
     // A Wayland compositor matches the window to its desktop entry and icon
     // by this name.
     QApplication::setDesktopFileName(QString::fromLatin1(build_info::kAppId));
+    QApplication::setWindowIcon(ProgramIcon());
 
     SubstituteMissingFaces();
     const fs::path programFolder = PrepareProgramFolder(ExecutableFolder());
