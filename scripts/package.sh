@@ -19,6 +19,9 @@ if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
     SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null || date -u -d 2026-12-22 +%s)
 fi
 export SOURCE_DATE_EPOCH
+# The folders the install makes take their rights from the umask, as they
+# do in dpkg-buildpackage, which sets this one.
+umask 022
 
 # Debian's own compiler and linker flags, hardening included, as a build by
 # Debian's tools gets them: with the build type None, which adds no flags of
