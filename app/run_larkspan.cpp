@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QThreadPool>
 #include <QTimer>
 
 #include "app/command_line.h"
@@ -53,11 +54,14 @@ std::vector<std::string> OpenNamedStudy(const std::vector<std::string>& studies,
 // On X11 the clipboard that the program holds (text copied from the text
 // area, or only selected there) goes over to the desktop's clipboard
 // manager in Qt's teardown, so that it can still be pasted once the
-// program has ended.
-bool HoldsX11Clipboard() {
+// program has ended. The teardown also waits for the tasks of Qt's thread
+// pool; with one still busy, the clipboard is given up rather than the
+// user kept waiting.
+bool HandsOverX11Clipboard() {
     const QClipboard* clipboard = QGuiApplication::clipboard();
     return QGuiApplication::platformName() == QLatin1String("xcb") &&
-           (clipboard->ownsClipboard() || clipboard->ownsSelection());
+           (clipboard->ownsClipboard() || clipboard->ownsSelection()) &&
+           QThreadPool::globalInstance()->activeThreadCount() == 0;
 }
 
 }  // namespace
@@ -130,7 +134,7 @@ int RunLarkspan(int argc, char* argv[], const std::function<void(Form1&)>& shown
     // event thread, which Qt 6.4 at times never stops (the main thread then
     // waits in QWaylandDisplay's destructor for good). So the program ends
     // here, at once, unless it still has a clipboard to hand over.
-    if (HoldsX11Clipboard()) {
+    if (HandsOverX11Clipboard()) {
         return status;
     }
     std::cout.flush();

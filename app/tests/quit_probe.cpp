@@ -8,6 +8,7 @@
 // --after: how long after the window is shown it quits (default 200 ms).
 // --playing: it plays the study by itself at the shortest interval, so that
 // the window is drawn again and again.
+// --copied: text has been copied to the clipboard as it quits.
 // --busy-worker: a task of Qt's global thread pool is still busy for a
 // minute as it quits, as a decode that cannot be interrupted would be.
 // Writes "quitting" to standard output as it quits.
@@ -20,7 +21,9 @@
 #include <vector>
 
 #include <QAction>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QPushButton>
 #include <QThreadPool>
 #include <QTimer>
@@ -33,6 +36,7 @@ int main(int argc, char* argv[]) {
     int afterMs = 200;
     bool busyWorker = false;
     bool playing = false;
+    bool copied = false;
     std::vector<char*> larkspanArgv{argv[0]};
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
@@ -40,6 +44,8 @@ int main(int argc, char* argv[]) {
             afterMs = std::stoi(argv[++i]);
         } else if (argument == "--playing") {
             playing = true;
+        } else if (argument == "--copied") {
+            copied = true;
         } else if (argument == "--busy-worker") {
             busyWorker = true;
         } else {
@@ -55,7 +61,10 @@ int main(int argc, char* argv[]) {
                 speed->setCurrentIndex(speed->count() - 1);
                 form1.findChild<QPushButton*>(QStringLiteral("Command2"))->click();
             }
-            QTimer::singleShot(afterMs, &form1, [&form1, busyWorker] {
+            QTimer::singleShot(afterMs, &form1, [&form1, busyWorker, copied] {
+                if (copied) {
+                    QGuiApplication::clipboard()->setText(QStringLiteral("ANSWER"));
+                }
                 if (busyWorker) {
                     QThreadPool::globalInstance()->start(
                         [] { std::this_thread::sleep_for(std::chrono::minutes(1)); });
