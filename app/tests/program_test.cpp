@@ -122,7 +122,8 @@ TEST_F(ProgramTest, OpensAStudyFromElsewhereWithThePicturesBesideIt) {
 TEST_F(ProgramTest, AStudyThatCannotBeOpenedIsToldAndTheWindowStarts) {
     WriteFile(program / "default.ini", "OLD:\nQ-old\n");
     RunningProgram running(larkspan, {"missing.qna"}, home.path());
-    ASSERT_TRUE(running.WaitUntil([&running] { return running.Err().find('\n') != std::string::npos; }, 30s));
+    ASSERT_TRUE(running.WaitUntil(
+        [&running] { return running.Err().find('\n') != std::string::npos; }, 30s));
     EXPECT_EQ(FirstLine(running.Err()),
               "larkspan: Larkspan cannot open the study \"missing.qna\": there is no such file. "
               "It shows the study chosen last instead.");
@@ -136,7 +137,8 @@ TEST_F(ProgramTest, OfSeveralStudiesTheFirstOpensAndTheRestAreNamed) {
     WriteFile(home / "a.qna", "FIRST:\nQ-one\n");
     WriteFile(home / "b.qna", "SECOND:\nQ-two\n");
     RunningProgram running(larkspan, {"a.qna", "b.qna"}, home.path());
-    ASSERT_TRUE(running.WaitUntil([&running] { return running.Err().find('\n') != std::string::npos; }, 30s));
+    ASSERT_TRUE(running.WaitUntil(
+        [&running] { return running.Err().find('\n') != std::string::npos; }, 30s));
     EXPECT_EQ(FirstLine(running.Err()),
               "larkspan: Larkspan opens one study at a time, the first one named: \"a.qna\". Not "
               "opened: \"b.qna\"");

@@ -5,15 +5,11 @@
 #include "running_program.h"
 
 #include <csignal>
-#include <cstring>
-#include <fcntl.h>
-#include <spawn.h>
-#include <string_view>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
-extern char** environ;
+#include "testing/child_process.h"
 
 namespace larkspan {
 
@@ -22,45 +18,16 @@ using namespace std::chrono_literals;
 
 RunningProgram::RunningProgram(const fs::path& executable,
                                const std::vector<std::string>& arguments, const fs::path& home) {
-    std::vector<char*> argv{const_cast<char*>(executable.c_str())};
-    for (const std::string& argument : arguments) {
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-
     // Qt wants a runtime folder of the user's own.
     const fs::path runtime = capture_ / "runtime";
     fs::create_directory(runtime);
     fs::permissions(runtime, fs::perms::owner_all);
-    std::vector<std::string> settings{
-        "HOME=" + home.string(), "XDG_DATA_HOME=" + (home / "data").string(),
-        "XDG_RUNTIME_DIR=" + runtime.string(), "QT_QPA_PLATFORM=offscreen"};
-    for (char** setting = environ; *setting != nullptr; ++setting) {
-        const std::string_view name(*setting, std::strcspn(*setting, "="));
-        if (name != "HOME" && name != "XDG_DATA_HOME" && name != "DISPLAY" &&
-            name != "WAYLAND_DISPLAY" && name != "QT_QPA_PLATFORM" && name != "XDG_RUNTIME_DIR") {
-            settings.emplace_back(*setting);
-        }
-    }
-    std::vector<char*> envp;
-    for (std::string& setting : settings) {
-        envp.push_back(setting.data());
-    }
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (capture_ / "out").c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (capture_ / "err").c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addchdir_np(&actions, home.c_str());
-    if (::posix_spawn(&pid_, executable.c_str(), &actions, nullptr, argv.data(), envp.data()) !=
-        0) {
+    const std::vector<std::string> environment = ProgramEnvironment(
+        home, {"XDG_RUNTIME_DIR=" + runtime.string(), "QT_QPA_PLATFORM=offscreen"});
+    if (StartProgram(executable, arguments, environment, home, capture_ / "out", capture_ / "err",
+                     pid_) != 0) {
         pid_ = -1;
     }
-    posix_spawn_file_actions_destroy(&actions);
 }
 
 RunningProgram::~RunningProgram() {
