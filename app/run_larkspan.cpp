@@ -23,6 +23,7 @@
 #include "window/build_info.h"
 #include "window/faces.h"
 #include "window/form1.h"
+#include "window/picture_decoder.h"
 #include "window/program_folder.h"
 #include "window/qt_platform_services.h"
 #include "window/qt_text.h"
@@ -55,13 +56,15 @@ std::vector<std::string> OpenNamedStudy(const std::vector<std::string>& studies,
 // area, or only selected there) goes over to the desktop's clipboard
 // manager in Qt's teardown, so that it can still be pasted once the
 // program has ended. The teardown also waits for the tasks of Qt's thread
-// pool; with one still busy, the clipboard is given up rather than the
-// user kept waiting.
+// pool, and takes away what a picture still being decoded needs; with
+// either still at work, the clipboard is given up rather than the user kept
+// waiting or the decode left without its ground.
 bool HandsOverX11Clipboard() {
     const QClipboard* clipboard = QGuiApplication::clipboard();
     return QGuiApplication::platformName() == QLatin1String("xcb") &&
            (clipboard->ownsClipboard() || clipboard->ownsSelection()) &&
-           QThreadPool::globalInstance()->activeThreadCount() == 0;
+           QThreadPool::globalInstance()->activeThreadCount() == 0 &&
+           PictureDecoder::BusyThreads() == 0;
 }
 
 }  // namespace
