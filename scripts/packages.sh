@@ -34,12 +34,17 @@ GTEST_PACKAGES=(googletest libgtest-dev)
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # What running every test needs: GoogleTest, the validators of the desktop
 # files, the man pages and the licence headers, the formatter, the fuzzers,
-# a headless Wayland compositor to start the program under, and Qt's WebP
-# and TIFF readers, whose decoders the picture loader must keep in bounds.
+# a headless Wayland compositor to start the program under, Qt's WebP and
+# TIFF readers, whose decoders the picture loader must keep in bounds, and
+# the desktop's tools that find a study's file type and open it, with a
+# display.
 TEST_PACKAGES=("${GTEST_PACKAGES[@]}" desktop-file-utils appstream man-db reuse clang-format
-    "${FUZZ_PACKAGES[@]}" weston qt6-wayland qt6-image-formats-plugins)
+    "${FUZZ_PACKAGES[@]}" weston qt6-wayland qt6-image-formats-plugins
+    xdg-utils libfile-mimeinfo-perl libglib2.0-bin shared-mime-info xvfb)
 # What the benchmarks need besides: a display of their own and djpeg, the
 # baseline of the picture figure.
 BENCH_PACKAGES=(xvfb libjpeg-turbo-progs)
 # What building the Debian package needs besides.
 PACKAGE_PACKAGES=(dpkg-dev file)
+# What remaking the icons from their drawing needs (scripts/icons.sh).
+ICON_PACKAGES=(librsvg2-bin)

@@ -58,32 +58,39 @@ std::string RunInChild(const std::function<void(ChildChecks&)>& body) {
     return failed;
 }
 
-ProgramRun RunProgram(const std::filesystem::path& executable,
-                      const std::vector<std::string>& arguments, const std::filesystem::path& home,
-                      const std::filesystem::path& folder) {
-    // Kept apart from the home, whose contents a test may look at.
-    const TempFolder capture;
-    const std::filesystem::path out = capture / "out";
-    const std::filesystem::path err = capture / "err";
+std::vector<std::string> ProgramEnvironment(const std::filesystem::path& home,
+                                            const std::vector<std::string>& more) {
+    std::vector<std::string> settings{"HOME=" + home.string(),
+                                      "XDG_DATA_HOME=" + (home / "data").string()};
+    settings.insert(settings.end(), more.begin(), more.end());
+    const auto given = [&settings](std::string_view name) {
+        for (const std::string& setting : settings) {
+            if (setting.starts_with(name) && setting[name.size()] == '=') {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (char** setting = environ; *setting != nullptr; ++setting) {
+        const std::string_view name(*setting, std::strcspn(*setting, "="));
+        if (!given(name) && name != "DISPLAY" && name != "WAYLAND_DISPLAY" &&
+            name != "QT_QPA_PLATFORM") {
+            settings.emplace_back(*setting);
+        }
+    }
+    return settings;
+}
 
+int StartProgram(const std::filesystem::path& executable, const std::vector<std::string>& arguments,
+                 std::vector<std::string> environment, const std::filesystem::path& folder,
+                 const std::filesystem::path& out, const std::filesystem::path& err, pid_t& child) {
     std::vector<char*> argv{const_cast<char*>(executable.c_str())};
     for (const std::string& argument : arguments) {
         argv.push_back(const_cast<char*>(argument.c_str()));
     }
     argv.push_back(nullptr);
-
-    // This process's environment without its display, with the home given.
-    std::vector<std::string> settings{"HOME=" + home.string(),
-                                      "XDG_DATA_HOME=" + (home / "data").string()};
-    for (char** setting = environ; *setting != nullptr; ++setting) {
-        const std::string_view name(*setting, std::strcspn(*setting, "="));
-        if (name != "HOME" && name != "XDG_DATA_HOME" && name != "DISPLAY" &&
-            name != "WAYLAND_DISPLAY" && name != "QT_QPA_PLATFORM") {
-            settings.emplace_back(*setting);
-        }
-    }
     std::vector<char*> envp;
-    for (std::string& setting : settings) {
+    for (std::string& setting : environment) {
         envp.push_back(setting.data());
     }
     envp.push_back(nullptr);
@@ -96,13 +103,25 @@ ProgramRun RunProgram(const std::filesystem::path& executable,
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    pid_t child = 0;
     const int spawned =
         ::posix_spawn(&child, executable.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
+    return spawned;
+}
+
+ProgramRun RunProgram(const std::filesystem::path& executable,
+                      const std::vector<std::string>& arguments, const std::filesystem::path& home,
+                      const std::filesystem::path& folder) {
+    // Kept apart from the home, whose contents a test may look at.
+    const TempFolder capture;
+    const std::filesystem::path out = capture / "out";
+    const std::filesystem::path err = capture / "err";
 
     ProgramRun run;
-    if (spawned != 0) {
+    pid_t child = 0;
+    if (const int spawned =
+            StartProgram(executable, arguments, ProgramEnvironment(home), folder, out, err, child);
+        spawned != 0) {
         run.err = "could not start " + executable.string() + ": " + std::strerror(spawned);
         return run;
     }

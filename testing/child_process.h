@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <vector>
 
 namespace larkspan {
@@ -38,6 +39,19 @@ struct ProgramRun {
     std::string out;
     std::string err;
 };
+
+// The environment of a program run as a person's own start: this process's
+// without its display, with `home` as its home and home/data as its data
+// folder, and the settings in `more` ("NAME=value") over it.
+std::vector<std::string> ProgramEnvironment(const std::filesystem::path& home,
+                                            const std::vector<std::string>& more = {});
+
+// Starts `executable` with `arguments` and `environment` in `folder`, its
+// output going to the files `out` and `err`, and sets `child` to its
+// process id: 0, or why it could not start (an errno value).
+int StartProgram(const std::filesystem::path& executable, const std::vector<std::string>& arguments,
+                 std::vector<std::string> environment, const std::filesystem::path& folder,
+                 const std::filesystem::path& out, const std::filesystem::path& err, pid_t& child);
 
 // Runs `executable` with `arguments` in `folder`, as a person's own start
 // would: with `home` as its home, home/data as its data folder, and no

@@ -100,7 +100,6 @@ Form1::Form1(std::filesystem::path programFolder, QWidget* parent)
       timer1_(this) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromUtf8(layout::kCaption));
-    setWindowIcon(QIcon(QStringLiteral(":/larkspan/larkspan-32.png")));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);

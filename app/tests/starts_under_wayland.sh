@@ -15,45 +15,11 @@ program=$1
 app_id=$2
 plugins=$3
 
-if ! command -v weston >/dev/null 2>&1; then
-    echo "weston is not installed: skipped"
-    exit 77
-fi
-if [ ! -e "$plugins/platforms/libqwayland-generic.so" ]; then
-    echo "Qt's Wayland plugin (qt6-wayland) is not installed: skipped"
-    exit 77
-fi
+. "$(dirname "$0")/weston.sh"
+skip_without_weston "$plugins"
 
-work=$(mktemp -d)
-weston_pid=
-client_pid=
-cleanup() {
-    [ -n "$client_pid" ] && kill "$client_pid" 2>/dev/null || true
-    [ -n "$weston_pid" ] && kill "$weston_pid" 2>/dev/null || true
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-chmod 700 "$work"
-export XDG_RUNTIME_DIR="$work"
-export HOME="$work"
-unset DISPLAY
-
-# The pixman renderer composites for real; without it the headless backend
-# draws nothing.
-weston --backend=headless-backend.so --use-pixman --socket=larkspan --idle-time=0 \
-    --no-config >"$work/weston.log" 2>&1 &
-weston_pid=$!
-tries=0
-until [ -S "$work/larkspan" ]; do
-    tries=$((tries + 1))
-    if [ "$tries" -gt 100 ] || ! kill -0 "$weston_pid" 2>/dev/null; then
-        echo "weston did not start:"
-        cat "$work/weston.log"
-        exit 1
-    fi
-    sleep 0.1
-done
+make_scratch_home
+start_weston
 
 # A copy of its own, so that its library goes into the scratch folder.
 mkdir "$work/program"

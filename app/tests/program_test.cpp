@@ -1,0 +1,174 @@
+// SPDX-FileCopyrightText: the Larkspan developers
+//
+// SPDX-License-Identifier: MIT
+
+// The program itself, run as a person runs it: from the command line, with
+// a study named on it, and quitting.
+
+#include <set>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "running_program.h"
+#include "stepping/display_text.h"
+#include "study/study_text.h"
+#include "testing/child_process.h"
+#include "testing/row_name.h"
+#include "testing/study_lines.h"
+#include "testing/temp_folder.h"
+#include "window/build_info.h"
+
+namespace larkspan {
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// What the program said first; Qt may say more after it.
+std::string FirstLine(const std::string& text) {
+    return text.substr(0, text.find('\n'));
+}
+
+// A copy of the program in a folder of its own, where it keeps its library.
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directory(program);
+        fs::copy_file(LARKSPAN, larkspan);
+        fs::create_directory(home / "studies");
+    }
+
+    bool CurrentStudyBegins(std::string_view title) const {
+        return ReadFile(program / "default.ini").starts_with(title);
+    }
+
+    TempFolder home;
+    const fs::path program = home / "program";
+    const fs::path larkspan = program / "larkspan";
+};
+
+struct AnswerCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    int status;
+    std::string outStart;
+    std::string err;
+};
+
+class AnswersWithoutADisplayTest : public ProgramTest,
+                                   public ::testing::WithParamInterface<AnswerCase> {};
+
+// Without a display the window could not start: the program answers and
+// ends before it would, and makes nothing.
+TEST_P(AnswersWithoutADisplayTest, Answers) {
+    const AnswerCase& c = GetParam();
+    const ProgramRun run = RunProgram(larkspan, c.arguments, home.path(), home.path());
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_TRUE(run.out.starts_with(c.outStart)) << run.out;
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(NamesIn(program), std::set<std::string>{"larkspan"});
+    EXPECT_FALSE(fs::exists(home / "data"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AnswersWithoutADisplayTest,
+    ::testing::Values(AnswerCase{"version",
+                                 {"--version"},
+                                 0,
+                                 std::string("larkspan (Larkspan) ") + build_info::kVersion + "\n" +
+                                     build_info::kOwnership + "\n",
+                                 ""},
+                      AnswerCase{"help", {"--help"}, 0, "Usage: larkspan [OPTION]... [FILE]\n", ""},
+                      AnswerCase{"help_for_a_study", {"a.qna", "-h"}, 0, "Usage: larkspan", ""},
+                      AnswerCase{"unknown_option",
+                                 {"--bogus", "a.qna"},
+                                 2,
+                                 "",
+                                 "larkspan: unknown option '--bogus'\n"
+                                 "Try 'larkspan --help' for more information.\n"}),
+    RowName());
+
+TEST_F(ProgramTest, HelpNamesTheLibraryInUse) {
+    const ProgramRun run = RunProgram(larkspan, {"--help"}, home.path(), home.path());
+    EXPECT_NE(run.out.find("\n  " + (program / "QNA").string() + "\n"), std::string::npos)
+        << run.out;
+}
+
+TEST_F(ProgramTest, OpensAStudyFromElsewhereWithThePicturesBesideIt) {
+    WriteFile(home / "studies" / "anatomy.qna",
+              "ANATOMY:\nQ-The thigh bone\nP-pictures/femur.jpg\n");
+    fs::create_directory(home / "studies" / "pictures");
+    WriteFile(home / "studies" / "pictures" / "femur.jpg", "a picture");
+
+    RunningProgram running(larkspan, {(home / "studies" / "anatomy.qna").string()}, home.path());
+    ASSERT_TRUE(running.WaitUntil(
+        [this] {
+            return CurrentStudyBegins(
+                "\xEF\xBB\xBF"
+                "ANATOMY:");
+        },
+        30s))
+        << running.Err();
+    const std::vector<std::string> lines = Lines(ReadStudyFile(program / "default.ini"));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(RemovePrefixes(lines[2]), (home / "studies" / "pictures" / "femur.jpg").string());
+    EXPECT_TRUE(running.Running()) << running.Err();
+    EXPECT_EQ(running.Err(), "");
+    EXPECT_EQ(NamesIn(program / "QNA"), std::set<std::string>{});
+}
+
+TEST_F(ProgramTest, AStudyThatCannotBeOpenedIsToldAndTheWindowStarts) {
+    WriteFile(program / "default.ini", "OLD:\nQ-old\n");
+    RunningProgram running(larkspan, {"missing.qna"}, home.path());
+    ASSERT_TRUE(running.WaitUntil(
+        [&running] { return running.Err().find('\n') != std::string::npos; }, 30s));
+    EXPECT_EQ(FirstLine(running.Err()),
+              "larkspan: Larkspan cannot open the study \"missing.qna\": there is no such file. "
+              "It shows the study chosen last instead.");
+    EXPECT_EQ(ReadFile(program / "default.ini"), "OLD:\nQ-old\n");
+    // The box that says so waits over the window.
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(running.Running());
+}
+
+TEST_F(ProgramTest, OfSeveralStudiesTheFirstOpensAndTheRestAreNamed) {
+    WriteFile(home / "a.qna", "FIRST:\nQ-one\n");
+    WriteFile(home / "b.qna", "SECOND:\nQ-two\n");
+    RunningProgram running(larkspan, {"a.qna", "b.qna"}, home.path());
+    ASSERT_TRUE(running.WaitUntil(
+        [&running] { return running.Err().find('\n') != std::string::npos; }, 30s));
+    EXPECT_EQ(FirstLine(running.Err()),
+              "larkspan: Larkspan opens one study at a time, the first one named: \"a.qna\". Not "
+              "opened: \"b.qna\"");
+    EXPECT_EQ(ReadFile(program / "default.ini"), "FIRST:\nQ-one\n");
+    EXPECT_TRUE(running.Running());
+}
+
+struct QuitCase {
+    const char* name;
+    std::vector<std::string> probeArguments;
+};
+
+class QuitTest : public ProgramTest, public ::testing::WithParamInterface<QuitCase> {};
+
+// The process ends as soon as its window closes, whatever is still running
+// in it.
+TEST_P(QuitTest, EndsAsSoonAsItsWindowCloses) {
+    fs::copy_file(QUIT_PROBE, program / "quit_probe");
+    RunningProgram running(program / "quit_probe", GetParam().probeArguments, home.path());
+    ASSERT_TRUE(running.WaitUntil([&running] { return running.Out() == "quitting\n"; }, 30s))
+        << running.Err();
+    EXPECT_EQ(running.WaitForEnd(10s), 0) << running.Err();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, QuitTest,
+                         ::testing::Values(QuitCase{"when_idle", {"--after", "100"}},
+                                           QuitCase{"while_a_worker_thread_is_busy",
+                                                    {"--after", "100", "--busy-worker"}}),
+                         RowName());
+
+}  // namespace
+
+}  // namespace larkspan

@@ -1,0 +1,203 @@
+// SPDX-FileCopyrightText: the Larkspan developers
+//
+// SPDX-License-Identifier: MIT
+
+#include "study/open_study.h"
+
+#include <cerrno>
+#include <optional>
+#include <string_view>
+#include <sys/mman.h>
+#include <system_error>
+#include <unistd.h>
+
+#include "stepping/display_text.h"
+#include "study/encoding.h"
+#include "study/file_access.h"
+#include "study/folder_names.h"
+#include "study/line_kind.h"
+#include "study/picture_path.h"
+#include "study/study_text.h"
+
+namespace larkspan {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Outcome = OpenedStudy::Outcome;
+
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to) {
+    std::string replaced;
+    std::size_t start = 0;
+    for (std::size_t found; (found = text.find(from, start)) != std::string_view::npos;
+         start = found + from.size()) {
+        replaced.append(text.substr(start, found - start)).append(to);
+    }
+    return replaced.append(text.substr(start));
+}
+
+// The step removes every "Q-", then every "A-", then every "P-" from a line,
+// each in one pass. Written doubled around itself ("P-" as "PP--"), a marker
+// is left whole by the pass that removes it; doubled in the reverse order
+// of the passes, each pass gives back what the next one expects.
+std::string ShieldFromMarkerRemoval(std::string_view text) {
+    std::string shielded(text);
+    for (const std::string_view marker : {"P-", "A-", "Q-"}) {
+        std::string doubled;
+        doubled.append(1, marker[0]).append(marker).append(1, marker[1]);
+        shielded = ReplaceAll(shielded, marker, doubled);
+    }
+    return shielded;
+}
+
+// The picture line that names `file` so that the step finds it, if one can:
+// the study's lines are UTF-8, and a path that is not cannot be written.
+std::optional<std::string> PictureLineFor(const fs::path& file) {
+    const std::string& path = file.native();
+    if (!IsValidUtf8(path)) {
+        return std::nullopt;
+    }
+    std::string line = "P-" + ShieldFromMarkerRemoval(path);
+    if (ClassifyLine(line) != LineKind::Picture || RemovePrefixes(line) != path) {
+        return std::nullopt;
+    }
+    return line;
+}
+
+// The study with each relative picture that lies beside it, in
+// `studyFolder`, named where it lies; nothing when no picture needs it.
+std::optional<std::string> PinPicturesBeside(const LineList& lines, const fs::path& studyFolder,
+                                             const fs::path& library, int& leftBehind) {
+    std::optional<std::string> pinned;
+    for (long i = 0; i < lines.Count(); ++i) {
+        std::string line = lines.Line(i);
+        if (ClassifyLine(line) == LineKind::Picture) {
+            const std::string path = RemovePrefixes(line);
+            const fs::path beside = PictureFileFor(path, studyFolder);
+            if (!fs::path(path).is_absolute() && beside != PictureFileFor(path, library) &&
+                NamesSomething(beside)) {
+                if (std::optional<std::string> named = PictureLineFor(beside)) {
+                    line = std::move(*named);
+                    if (!pinned) {
+                        // Written marked as UTF-8, so that every line reads
+                        // back as it is, whatever bytes it starts with.
+                        pinned.emplace(kUtf8ByteOrderMark);
+                        for (long before = 0; before < i; ++before) {
+                            pinned->append(lines.Line(before)).append("\n");
+                        }
+                    }
+                } else {
+                    ++leftBehind;
+                }
+            }
+        }
+        if (pinned) {
+            pinned->append(line).append("\n");
+        }
+    }
+    return pinned;
+}
+
+// Replaces the current study with `content`, as atomically as a copy: the
+// content is written into a file that lives only in memory, which
+// CopyFileAtomically then copies by its name in /proc.
+bool ReplaceCurrentStudy(const std::string& content, const fs::path& currentStudy) {
+    const FileDescriptor memory(::memfd_create("larkspan-study", MFD_CLOEXEC));
+    if (!memory.valid()) {
+        return false;
+    }
+    std::string_view left = content;
+    while (!left.empty()) {
+        const ssize_t written = ::write(memory.get(), left.data(), left.size());
+        if (written <= 0) {
+            if (written < 0 && errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        left.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return CopyFileAtomically("/proc/self/fd/" + std::to_string(memory.get()), currentStudy);
+}
+
+OpenedStudy NotOpened(const fs::path& file) {
+    using Why = ReadFailure::Why;
+    if (ReadRegularFile(file, kLargestStudyBytes)) {
+        return {Outcome::Empty, "", 0};
+    }
+    const ReadFailure failure = WhyNotRead(file, kLargestStudyBytes);
+    switch (failure.why) {
+        case Why::Missing:
+            return {Outcome::Missing, "", 0};
+        case Why::Folder:
+            return {Outcome::Folder, "", 0};
+        case Why::NotAFile:
+            return {Outcome::NotAFile, "", 0};
+        case Why::TooBig:
+            return {Outcome::TooBig, "", 0};
+        case Why::Refused:
+            break;
+    }
+    return {Outcome::Unreadable, failure.detail, 0};
+}
+
+std::string Quoted(const fs::path& file) {
+    return "\"" + file.native() + "\"";
+}
+
+}  // namespace
+
+OpenedStudy OpenStudyFile(const fs::path& file, const fs::path& programFolder) {
+    const LineList lines = ReadStudyFile(file);
+    if (lines.Empty()) {
+        return NotOpened(file);
+    }
+    std::error_code error;
+    const fs::path studyFolder = fs::absolute(file, error).parent_path();
+    OpenedStudy opened;
+    const std::optional<std::string> pinned = PinPicturesBeside(
+        lines, studyFolder, LibraryFolder(programFolder), opened.picturesLeftBehind);
+    const fs::path currentStudy = CurrentStudyFile(programFolder);
+    if (!(pinned ? ReplaceCurrentStudy(*pinned, currentStudy)
+                 : CopyFileAtomically(file, currentStudy))) {
+        opened.outcome = Outcome::NotCopied;
+        opened.detail = currentStudy.native();
+    }
+    return opened;
+}
+
+std::string DescribeOpenedStudy(const fs::path& file, const OpenedStudy& opened) {
+    const std::string cannot = "Larkspan cannot open the study " + Quoted(file) + ": ";
+    const std::string instead = "\rIt shows the study chosen last instead.";
+    switch (opened.outcome) {
+        case Outcome::Opened:
+            break;
+        case Outcome::Missing:
+            return cannot + "there is no such file." + instead;
+        case Outcome::Folder:
+            return cannot + "it is a folder, not a study file." + instead;
+        case Outcome::NotAFile:
+            return cannot + "it is not a file." + instead;
+        case Outcome::TooBig:
+            return cannot + "it is bigger than 256 MiB, more than a study may be." + instead;
+        case Outcome::Unreadable:
+            return cannot + "it cannot be read" +
+                   (opened.detail.empty() ? "" : " (" + opened.detail + ")") + "." + instead;
+        case Outcome::Empty:
+            return cannot + "it is empty." + instead;
+        case Outcome::NotCopied:
+            return cannot + "the current study, " + Quoted(opened.detail) +
+                   ", cannot be replaced." + instead;
+    }
+    if (opened.picturesLeftBehind > 0) {
+        return "Larkspan opened the study " + Quoted(file) +
+               ", but cannot show the pictures beside it: the name of its folder is not "
+               "UTF-8. It looks for them in the library instead.";
+    }
+    return "";
+}
+
+}  // namespace larkspan
