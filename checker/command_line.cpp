@@ -62,8 +62,9 @@ void PrintVersion(std::ostream& out, const CheckerSetup& setup) {
 
 void PrintCodes(std::ostream& out) {
     for (const FindingKindInfo& info : FindingKinds()) {
+        const std::string_view severity = SeverityName(info.severity);
         out << info.code << std::string(24 - std::min<std::size_t>(info.code.size(), 23), ' ')
-            << SeverityName(info.severity) << "  " << info.what << "\n";
+            << severity << std::string(9 - severity.size(), ' ') << info.what << "\n";
     }
 }
 

@@ -241,7 +241,7 @@ private:
         // Most cards need no more than this: the display takes their text
         // as it is, and only what a finding quotes is upper-cased.
         if (!markers && !mayBeTooLong && !scan.mayHoldTrouble) {
-            if (IsBlank(body)) {
+            if (body.empty() || ((body[0] == ' ' || body[0] == '\t') && IsBlank(body))) {
                 Add(FindingKind::EmptyCard, "the " + std::string(CardName(kind)) +
                                                 " is empty: its card shows only the heading");
             }

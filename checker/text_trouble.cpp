@@ -39,55 +39,60 @@ TextScan ScanTextPlainly(std::string_view utf8) {
 
 // Fast rather than plain, for the benchmark's check_1m_ratio (the checker
 // on a million lines against `wc -l`): every card's text passes through
-// here. Each step looks at sixteen bytes, and at the sixteen that start one
-// later, so that a marker letter and the hyphen after it are seen as a
-// pair. The checker's fuzzer holds this to ScanTextPlainly on every input.
+// here. Most text is printable ASCII without a hyphen, which sixteen bytes
+// at a time tell at once; other text is looked at again, a step at a time
+// at sixteen bytes and at the sixteen that start one later, so that a
+// marker letter and the hyphen after it are seen as a pair. Each look ends
+// with the last sixteen bytes, which overlap what was seen. The checker's
+// fuzzer holds this to ScanTextPlainly on every input.
 TextScan ScanText(std::string_view utf8) {
     const auto* const data = reinterpret_cast<const unsigned char*>(utf8.data());
     const std::size_t size = utf8.size();
 #ifdef __SSE2__
     if (size >= 17) {
-        const __m128i belowSpace = _mm_set1_epi8(0x1F);
-        const __m128i tab = _mm_set1_epi8('\t');
-        const __m128i del = _mm_set1_epi8(0x7F);
-        const __m128i c2 = _mm_set1_epi8(static_cast<char>(0xC2));
-        const __m128i ef = _mm_set1_epi8(static_cast<char>(0xEF));
+        const auto load = [&](std::size_t at) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+        };
         const __m128i hyphen = _mm_set1_epi8('-');
-        const __m128i q = _mm_set1_epi8('Q');
-        const __m128i a = _mm_set1_epi8('A');
-        const __m128i p = _mm_set1_epi8('P');
+        // Bytes from ' ' to '~' but '-'.
+        const auto ordinary = [&](__m128i bytes) {
+            const __m128i offset = _mm_sub_epi8(bytes, _mm_set1_epi8(' '));
+            const __m128i printable =
+                _mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8('~' - ' ')), offset);
+            return _mm_andnot_si128(_mm_cmpeq_epi8(bytes, hyphen), printable);
+        };
+        __m128i allOrdinary = ordinary(load(size - 16));
+        for (std::size_t i = 0; i + 16 < size; i += 16) {
+            allOrdinary = _mm_and_si128(allOrdinary, ordinary(load(i)));
+        }
+        if (_mm_movemask_epi8(allOrdinary) == 0xFFFF) {
+            return {false, false};
+        }
+
         const auto trouble = [&](__m128i bytes) {
-            const __m128i low = _mm_andnot_si128(
-                _mm_cmpeq_epi8(bytes, tab), _mm_cmpeq_epi8(_mm_min_epu8(bytes, belowSpace), bytes));
-            return _mm_or_si128(low, _mm_or_si128(_mm_cmpeq_epi8(bytes, del),
-                                                  _mm_or_si128(_mm_cmpeq_epi8(bytes, c2),
-                                                               _mm_cmpeq_epi8(bytes, ef))));
+            const __m128i low =
+                _mm_andnot_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')),
+                                 _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x1F)), bytes));
+            return _mm_or_si128(
+                low,
+                _mm_or_si128(
+                    _mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x7F)),
+                    _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(0xC2))),
+                                 _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(0xEF))))));
         };
         const auto pairs = [&](__m128i letters, __m128i next) {
             const __m128i marker =
-                _mm_or_si128(_mm_cmpeq_epi8(letters, q),
-                             _mm_or_si128(_mm_cmpeq_epi8(letters, a), _mm_cmpeq_epi8(letters, p)));
+                _mm_or_si128(_mm_cmpeq_epi8(letters, _mm_set1_epi8('Q')),
+                             _mm_or_si128(_mm_cmpeq_epi8(letters, _mm_set1_epi8('A')),
+                                          _mm_cmpeq_epi8(letters, _mm_set1_epi8('P'))));
             return _mm_and_si128(marker, _mm_cmpeq_epi8(next, hyphen));
         };
-        __m128i troubleFound = _mm_setzero_si128();
-        __m128i pairFound = _mm_setzero_si128();
-        const auto look = [&](std::size_t at, bool last) {
-            const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
-            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + 1));
+        __m128i troubleFound = trouble(load(size - 16));
+        __m128i pairFound = pairs(load(size - 17), load(size - 16));
+        for (std::size_t i = 0; i + 17 <= size; i += 16) {
+            const __m128i here = load(i);
             troubleFound = _mm_or_si128(troubleFound, trouble(here));
-            if (last) {
-                troubleFound = _mm_or_si128(troubleFound, trouble(next));
-            }
-            pairFound = _mm_or_si128(pairFound, pairs(here, next));
-        };
-        std::size_t i = 0;
-        for (; i + 17 <= size; i += 16) {
-            look(i, i + 17 == size);
-        }
-        // The last bytes, in a step that ends with the text and overlaps
-        // what was seen.
-        if (i < size) {
-            look(size - 17, true);
+            pairFound = _mm_or_si128(pairFound, pairs(here, load(i + 1)));
         }
         return {_mm_movemask_epi8(troubleFound) != 0, _mm_movemask_epi8(pairFound) != 0};
     }

@@ -356,7 +356,25 @@ TEST_F(CommandLineTest, ListCodesGivesEveryCodeWithItsSeverity) {
         line.append(info.code).append(" ");
         EXPECT_NE(("\n" + run.out).find(line), std::string::npos) << info.code;
     }
-    EXPECT_TRUE(run.out.starts_with("study-unreadable        error  ")) << run.out;
+    EXPECT_TRUE(run.out.starts_with("study-unreadable        error    a file that is no study"))
+        << run.out;
+    EXPECT_NE(run.out.find("\nblank-line              warning  a blank line"), std::string::npos);
+}
+
+// A code that --ignore takes is one a user can look up.
+TEST(FindingCodeTest, TheManualAndTheReadmeNameEveryCode) {
+    const std::string manual = ReadFile(SOURCE_DIR "/data/larkspan-check.1.in");
+    const std::string readme = ReadFile(SOURCE_DIR "/README.md");
+    for (const FindingKindInfo& info : FindingKinds()) {
+        std::string inManual;  // hyphens written as groff's minus, to be typed as they show
+        for (const char c : info.code) {
+            inManual += c == '-' ? std::string("\\-") : std::string(1, c);
+        }
+        EXPECT_NE(manual.find(inManual), std::string::npos) << info.code;
+        std::string inReadme = "`";
+        inReadme.append(info.code).append("`");
+        EXPECT_NE(readme.find(inReadme), std::string::npos) << info.code;
+    }
 }
 
 TEST_F(CommandLineTest, VersionNamesTheProgramItsVersionAndItsMakers) {
