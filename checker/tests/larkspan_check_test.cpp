@@ -174,8 +174,8 @@ TEST_F(CheckerProgramTest, ReportsEachProblemOnItsLineWithItsSeverity) {
                   " [picture-missing]\n" + at + "4: error: \"" + pictures +
                   "letter.jpg\" is not a picture that Larkspan reads" + notice +
                   " (JPEG suits best) [picture-unknown]\n" + at + "5: error: \"" + pictures +
-                  "huge.png\" is too big to show, at 6000 x 5600 pixels" + notice +
-                  " [picture-too-big]\n" + at + "6: error: \"" + pictures +
+                  "huge.png\" is too big to show, at 6000 x 5600 pixels (129 MB once decoded)" +
+                  notice + " [picture-too-big]\n" + at + "6: error: \"" + pictures +
                   "scans.jpg\" takes too long to decode, a progressive JPEG of too many scans" +
                   notice + " [picture-too-slow]\n" + at +
                   "7: note: the picture is 400 x 600 pixels and is stretched to the picture "
@@ -194,6 +194,27 @@ TEST_F(CheckerProgramTest, ReportsEachProblemOnItsLineWithItsSeverity) {
                   at + "13: error: \"" + library.string() +
                   "/pictures\" is a folder, not a picture: the step cannot show it, and the "
                   "picture of line 8 stays in view [picture-not-a-file]\n");
+    EXPECT_EQ(ran.err, "");
+    EXPECT_EQ(ran.status, 1);
+}
+
+// What the loader finds of a picture that it shows only in part, and of one
+// too big at its own bytes a pixel.
+TEST_F(CheckerProgramTest, TellsOfDamagedAndDeepPictures) {
+    fs::create_directories(library / "pictures");
+    WriteFile(library / "pictures" / "cut.gif", GreyGif(300, 200).substr(0, 30000));
+    WriteFile(library / "pictures" / "deep.png", BlankRgbPng(4200, 4200, 16));
+    WriteFile(root / "p.qna", "T\nQ-q\nP-pictures/cut.gif\nP-pictures/deep.png\n");
+    const ProgramRun ran = Check({"p.qna"});
+    const std::string pictures = library.string() + "/pictures/";
+    EXPECT_EQ(ran.out, "p.qna:3: warning: \"" + pictures +
+                           "cut.gif\" is damaged or cut short: the step shows only part of it "
+                           "[picture-damaged]\n"
+                           "p.qna:4: error: \"" +
+                           pictures +
+                           "deep.png\" is too big to show, at 4200 x 4200 pixels (135 MB once "
+                           "decoded): the step cannot show it, and the picture of line 3 stays "
+                           "in view [picture-too-big]\n");
     EXPECT_EQ(ran.err, "");
     EXPECT_EQ(ran.status, 1);
 }
