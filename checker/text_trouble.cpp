@@ -39,8 +39,8 @@ TextScan ScanTextPlainly(std::string_view utf8) {
 
 // Fast rather than plain, for the benchmark's check_1m_ratio (the checker
 // on a million lines against `wc -l`): every card's text passes through
-// here. Most text is printable ASCII without a hyphen, which sixteen bytes
-// at a time tell at once; other text is looked at again, a step at a time
+// here. Most text holds neither a hyphen nor a byte of trouble, which
+// sixteen bytes at a time tell at once; only other text is looked at again,
 // at sixteen bytes and at the sixteen that start one later, so that a
 // marker letter and the hyphen after it are seen as a pair. Each look ends
 // with the last sixteen bytes, which overlap what was seen. The checker's
@@ -54,21 +54,6 @@ TextScan ScanText(std::string_view utf8) {
             return _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
         };
         const __m128i hyphen = _mm_set1_epi8('-');
-        // Bytes from ' ' to '~' but '-'.
-        const auto ordinary = [&](__m128i bytes) {
-            const __m128i offset = _mm_sub_epi8(bytes, _mm_set1_epi8(' '));
-            const __m128i printable =
-                _mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8('~' - ' ')), offset);
-            return _mm_andnot_si128(_mm_cmpeq_epi8(bytes, hyphen), printable);
-        };
-        __m128i allOrdinary = ordinary(load(size - 16));
-        for (std::size_t i = 0; i + 16 < size; i += 16) {
-            allOrdinary = _mm_and_si128(allOrdinary, ordinary(load(i)));
-        }
-        if (_mm_movemask_epi8(allOrdinary) == 0xFFFF) {
-            return {false, false};
-        }
-
         const auto trouble = [&](__m128i bytes) {
             const __m128i low =
                 _mm_andnot_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')),
@@ -80,6 +65,17 @@ TextScan ScanText(std::string_view utf8) {
                     _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(0xC2))),
                                  _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(0xEF))))));
         };
+        __m128i troubleFound = trouble(load(size - 16));
+        __m128i hyphenFound = _mm_cmpeq_epi8(load(size - 16), hyphen);
+        for (std::size_t i = 0; i + 16 < size; i += 16) {
+            const __m128i here = load(i);
+            troubleFound = _mm_or_si128(troubleFound, trouble(here));
+            hyphenFound = _mm_or_si128(hyphenFound, _mm_cmpeq_epi8(here, hyphen));
+        }
+        const bool mayHoldTrouble = _mm_movemask_epi8(troubleFound) != 0;
+        if (_mm_movemask_epi8(hyphenFound) == 0) {
+            return {mayHoldTrouble, false};
+        }
         const auto pairs = [&](__m128i letters, __m128i next) {
             const __m128i marker =
                 _mm_or_si128(_mm_cmpeq_epi8(letters, _mm_set1_epi8('Q')),
@@ -87,14 +83,11 @@ TextScan ScanText(std::string_view utf8) {
                                           _mm_cmpeq_epi8(letters, _mm_set1_epi8('P'))));
             return _mm_and_si128(marker, _mm_cmpeq_epi8(next, hyphen));
         };
-        __m128i troubleFound = trouble(load(size - 16));
         __m128i pairFound = pairs(load(size - 17), load(size - 16));
         for (std::size_t i = 0; i + 17 <= size; i += 16) {
-            const __m128i here = load(i);
-            troubleFound = _mm_or_si128(troubleFound, trouble(here));
-            pairFound = _mm_or_si128(pairFound, pairs(here, load(i + 1)));
+            pairFound = _mm_or_si128(pairFound, pairs(load(i), load(i + 1)));
         }
-        return {_mm_movemask_epi8(troubleFound) != 0, _mm_movemask_epi8(pairFound) != 0};
+        return {mayHoldTrouble, _mm_movemask_epi8(pairFound) != 0};
     }
 #endif
     return ScanTextPlainly(utf8);
