@@ -31,6 +31,7 @@
 
 #include "bench/inputs.h"
 #include "bench/measure.h"
+#include "checker/study_check.h"
 #include "stepping/display_text.h"
 #include "stepping/step.h"
 #include "study/load_study.h"
@@ -43,6 +44,7 @@
 #include "window/picture_decoder.h"
 #include "window/picture_loader.h"
 #include "window/qt_platform_services.h"
+#include "window/title_text.h"
 
 namespace larkspan {
 
@@ -176,6 +178,31 @@ void StepFigure(const fs::path& work) {
         });
     Report({"step_overhead_ratio", "StepForward per text line, vs upper-casing it", c.Ratio(), 1.5,
             Runs(c, "ns/step", 1e9)});
+}
+
+// The study checker on the million-line study, as larkspan-check checks a
+// file: read, stepped through, its title measured.
+void CheckFigure(const fs::path& work) {
+    const fs::path million = work / "load-1m";
+    if (!fs::exists(million / "default.ini")) {
+        MakeProgramFolder(million, 1'000'000, 0);
+    }
+    const fs::path file = million / "default.ini";
+    CheckSettings settings{million / "QNA", InspectPicture, false};
+    settings.measureTitle = TitleCutShort;
+    settings.decodeBudget = kDecodeBudget;
+    const Comparison c = Alternate(
+        11,
+        [&] {
+            std::size_t findings = 0;
+            const double seconds = Time([&] { findings = CheckStudyFile(file, settings).size(); });
+            return findings == 0 ? seconds : NAN;  // the study is clean
+        },
+        [&] {
+            return RunProcess({"wc", "-l", file.string()}, false).seconds;
+        });
+    Report({"check_1m_ratio", "CheckStudyFile of 1,000,000 lines, vs wc -l", c.Ratio(), 3,
+            Runs(c, "ms", 1000)});
 }
 
 // The window on a program folder made for the figure, shown and exposed.
@@ -470,9 +497,9 @@ void WriteResults(const fs::path& path) {
 int main(int argc, char* argv[]) {
     using namespace larkspan;
     if (argc < 3) {
-        std::cerr
-            << "usage: larkspan_bench WORK_FOLDER RESULTS_JSON [GROUP...]\n"
-               "groups: startup load step window picture hostile refresh timer (all by default)\n";
+        std::cerr << "usage: larkspan_bench WORK_FOLDER RESULTS_JSON [GROUP...]\n"
+                     "groups: startup load step check window picture hostile refresh timer (all by "
+                     "default)\n";
         return 2;
     }
     const std::vector<std::string> groups(argv + 3, argv + argc);
@@ -489,10 +516,15 @@ int main(int argc, char* argv[]) {
         "the two run in turn; 'halves differ by' compares the first and second half\n"
         "of the runs, to show the medians have settled.\n\n");
     const std::pair<const char*, void (*)(const fs::path&)> all[] = {
-        {"startup", StartupFigures}, {"load", LoadFigures},
-        {"step", StepFigure},        {"window", WindowStepFigure},
-        {"picture", PictureFigures}, {"hostile", HostilePictureFigure},
-        {"refresh", RefreshFigure},  {"timer", TimerFigure}};
+        {"startup", StartupFigures},
+        {"load", LoadFigures},
+        {"step", StepFigure},
+        {"check", CheckFigure},
+        {"window", WindowStepFigure},
+        {"picture", PictureFigures},
+        {"hostile", HostilePictureFigure},
+        {"refresh", RefreshFigure},
+        {"timer", TimerFigure}};
     for (const auto& [group, run] : all) {
         if (wanted(group)) {
             run(work);

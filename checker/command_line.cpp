@@ -4,10 +4,15 @@
 
 #include "checker/command_line.h"
 
+#include <optional>
 #include <system_error>
 
+#include "checker/finding_printer.h"
+#include "checker/picture_cache.h"
+#include "checker/quoted_text.h"
 #include "study/file_list.h"
 #include "study/load_study.h"
+#include "study/study_text.h"
 
 namespace larkspan {
 
@@ -16,25 +21,37 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kName = "larkspan-check";
+constexpr std::string_view kStandardInput = "-";
 
 void PrintHelp(std::ostream& out, const CheckerSetup& setup) {
     out << "Usage: " << kName << " [OPTION]... [FILE]...\n"
         << "Check Larkspan studies for what will not show as meant: pictures that cannot be\n"
            "shown, lines without a Q-, A- or P- marker, markers that the display removes,\n"
-           "text too long to show in full, and studies without a question.\n"
+           "text too long or too wide to show in full, and studies without a question.\n"
+           "A FILE that is a folder is checked whole, every study in it; - is standard input.\n"
            "With no FILE, check every study in the library that Larkspan uses:\n"
-        << "  " << setup.libraryFolder.native() << "\n"
+        << "  " << ShownName(setup.libraryFolder.native()) << "\n"
         << "\n"
-           "  -v, --verbose  tell also which character set and line ends were read\n"
-           "      --help     show this help and exit\n"
-           "      --version  show the version and exit\n"
+           "  -q, --quiet            print errors only\n"
+           "  -v, --verbose          tell also which character set and line ends were read\n"
+           "      --werror           take warnings for errors: print them so, and exit 1\n"
+           "      --ignore=CODE,...  leave out the findings of these codes\n"
+           "      --list-codes       list the codes with what each finds, and exit\n"
+           "      --format=FORMAT    text, the default, or json: one array of findings\n"
+           "      --color[=WHEN]     colour the findings: always, never, or auto, the\n"
+           "                         default: on a terminal, unless NO_COLOR is set\n"
+           "      --help             show this help and exit\n"
+           "      --version          show the version and exit\n"
            "\n"
-           "Each finding is one line, FILE:LINE: error|warning|note: text.\n"
+           "Each finding is one line, FILE:LINE:COLUMN: error|warning|note: text [code],\n"
+           "the column only where it says where to look; lines and columns count from 1,\n"
+           "columns in characters.\n"
            "A picture named by a relative path is looked for in the library, as Larkspan\n"
            "looks for it, also for a FILE that is not in the library yet.\n"
            "\n"
-           "Exit status: 0 when no error was found, 1 when one was, 2 for a wrong option\n"
-           "or when the findings could not be written.\n";
+           "Exit status: 0 when no error was found, 1 when one was (or a warning, with\n"
+           "--werror), 2 for a wrong option or when the findings could not all be written:\n"
+           "a full disk, or a reader that stopped reading, as '| head' does.\n";
 }
 
 void PrintVersion(std::ostream& out, const CheckerSetup& setup) {
@@ -43,34 +60,59 @@ void PrintVersion(std::ostream& out, const CheckerSetup& setup) {
         << "MIT licence: free to use, copy, change and share. There is NO WARRANTY.\n";
 }
 
+void PrintCodes(std::ostream& out) {
+    for (const FindingKindInfo& info : FindingKinds()) {
+        const std::string_view severity = SeverityName(info.severity);
+        out << info.code << std::string(24 - std::min<std::size_t>(info.code.size(), 23), ' ')
+            << severity << std::string(9 - severity.size(), ' ') << info.what << "\n";
+    }
+}
+
 void PrintUsageError(std::ostream& err, std::string_view complaint) {
     err << kName << ": " << complaint << "\n"
         << "Try '" << kName << " --help' for more information.\n";
 }
 
-// The studies the program lists in its library, in its order.
-std::vector<fs::path> StudiesInLibrary(const fs::path& library) {
-    FileListView File1;
-    File1.path = library;
-    File1.pattern = kStudyPattern;
-    RefreshFileList(File1);
-    std::vector<fs::path> studies;
-    for (const std::string& name : File1.names) {
-        studies.push_back(library / name);
-    }
-    return studies;
-}
+// What is checked: a study file, standard input, or a folder whose studies
+// are listed as the library lists its own.
+struct Target {
+    enum class Kind { File, StandardInput, Library } kind;
+    std::string shown;  // as named on the command line
+    fs::path path;
+};
 
-}  // namespace
-
-int RunCheck(const std::vector<std::string>& arguments, const CheckerSetup& setup,
-             std::ostream& out, std::ostream& err) {
+struct Options {
     bool verbose = false;
+    enum class Colour { Auto, Always, Never } colour = Colour::Auto;
+    PrintStyle style;
+    std::vector<Target> targets;
+};
+
+// Reads the command line into `options`; on a wrong one, says so and gives
+// the status to end with. --help and --version end it too, with 0.
+std::optional<int> ReadOptions(const std::vector<std::string>& arguments, const CheckerSetup& setup,
+                               Options& options, std::ostream& out, std::ostream& err) {
     bool optionsEnd = false;
-    std::vector<std::string> files;
-    for (const std::string& argument : arguments) {
-        if (optionsEnd || argument == "-" || !argument.starts_with('-')) {
-            files.push_back(argument);
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        // "--name=value", or "--name value" for the options that take one.
+        const std::size_t equals = argument.find('=');
+        const std::string name = argument.substr(0, equals);
+        const auto value = [&]() -> std::optional<std::string> {
+            if (equals != std::string::npos) {
+                return argument.substr(equals + 1);
+            }
+            if (i + 1 < arguments.size()) {
+                return arguments[++i];
+            }
+            PrintUsageError(err, "option '" + name + "' needs a value");
+            return std::nullopt;
+        };
+        if (optionsEnd || argument == kStandardInput || !argument.starts_with('-')) {
+            options.targets.push_back({argument == kStandardInput && !optionsEnd
+                                           ? Target::Kind::StandardInput
+                                           : Target::Kind::File,
+                                       argument, argument});
         } else if (argument == "--") {
             optionsEnd = true;
         } else if (argument == "--help") {
@@ -79,39 +121,219 @@ int RunCheck(const std::vector<std::string>& arguments, const CheckerSetup& setu
         } else if (argument == "--version") {
             PrintVersion(out, setup);
             return kCheckedWithoutErrors;
-        } else if (argument == "-v" || argument == "--verbose") {
-            verbose = true;
+        } else if (argument == "--list-codes") {
+            PrintCodes(out);
+            return kCheckedWithoutErrors;
+        } else if (argument == "--verbose") {
+            options.verbose = true;
+        } else if (argument == "--quiet") {
+            options.style.errorsOnly = true;
+        } else if (argument == "--werror") {
+            options.style.warningsAreErrors = true;
+        } else if (name == "--format") {
+            const std::optional<std::string> format = value();
+            if (!format) {
+                return kWrongUsage;
+            }
+            if (*format != "text" && *format != "json") {
+                PrintUsageError(err, "unknown format '" + *format + "': text or json");
+                return kWrongUsage;
+            }
+            options.style.json = *format == "json";
+        } else if (argument == "--color" || argument == "--colour") {
+            options.colour = Options::Colour::Always;
+        } else if (name == "--color" || name == "--colour") {
+            const std::string when = argument.substr(equals + 1);
+            if (when != "auto" && when != "always" && when != "never") {
+                PrintUsageError(err, "unknown colour choice '" + when + "': auto, always or never");
+                return kWrongUsage;
+            }
+            options.colour = when == "auto"     ? Options::Colour::Auto
+                             : when == "always" ? Options::Colour::Always
+                                                : Options::Colour::Never;
+        } else if (name == "--ignore") {
+            const std::optional<std::string> codes = value();
+            if (!codes) {
+                return kWrongUsage;
+            }
+            for (std::size_t from = 0; from <= codes->size();) {
+                const std::size_t comma = std::min(codes->find(',', from), codes->size());
+                const std::string code = codes->substr(from, comma - from);
+                const std::optional<FindingKind> kind = KindOfCode(code);
+                if (!kind) {
+                    PrintUsageError(
+                        err, "unknown code '" + code + "' for --ignore; --list-codes lists them");
+                    return kWrongUsage;
+                }
+                options.style.ignored[static_cast<std::size_t>(*kind)] = true;
+                from = comma + 1;
+            }
+        } else if (argument.size() > 1 && argument[1] != '-' &&
+                   argument.find_first_not_of("qv", 1) == std::string::npos) {
+            // Short options, also run together: -q, -v, -qv.
+            options.verbose = options.verbose || argument.find('v') != std::string::npos;
+            options.style.errorsOnly =
+                options.style.errorsOnly || argument.find('q') != std::string::npos;
         } else {
-            PrintUsageError(err, "unknown option '" + argument + "'");
+            PrintUsageError(err, "unknown option '" + ShownName(argument) + "'");
             return kWrongUsage;
         }
     }
+    return std::nullopt;
+}
 
-    std::vector<std::pair<std::string, fs::path>> studies;  // as printed, as read
-    if (files.empty()) {
+// The studies the program lists in a folder, in its order.
+std::vector<std::string> StudiesIn(const fs::path& folder) {
+    FileListView File1;
+    File1.path = folder;
+    File1.pattern = kStudyPattern;
+    RefreshFileList(File1);
+    return File1.names;
+}
+
+// A study from standard input, read as far as a study may go.
+std::optional<std::string> ReadAll(std::istream& in) {
+    std::string bytes;
+    char block[1 << 16];
+    while (in.read(block, sizeof block) || in.gcount() > 0) {
+        bytes.append(block, static_cast<std::size_t>(in.gcount()));
+        if (bytes.size() > kLargestStudyBytes) {
+            return std::nullopt;
+        }
+    }
+    return bytes;
+}
+
+class Run {
+public:
+    Run(const Options& options, const CheckerSetup& setup, std::istream& in, std::ostream& out,
+        std::ostream& err)
+        : in_(in),
+          out_(out),
+          err_(err),
+          cache_(setup.inspectPicture),
+          printer_(out, options.style) {
+        settings_.libraryFolder = setup.libraryFolder;
+        if (setup.inspectPicture) {
+            settings_.inspectPicture = [this](const fs::path& file) {
+                return cache_.Inspect(file);
+            };
+        }
+        settings_.verbose = options.verbose;
+        settings_.measureTitle = setup.measureTitle;
+        settings_.decodeBudget = setup.decodeBudget;
+        settings_.homeFolder = setup.homeFolder;
+    }
+
+    int Check(const std::vector<Target>& targets) {
+        for (const Target& target : targets) {
+            if (!Check(target)) {
+                return kWrongUsage;
+            }
+        }
+        printer_.Finish();
+        out_.flush();
+        if (!out_) {
+            return kWrongUsage;
+        }
+        return printer_.AnyError() ? kFoundErrors : kCheckedWithoutErrors;
+    }
+
+private:
+    // False once the findings can no longer be written.
+    bool Print(std::string_view shown, const std::vector<Finding>& findings) {
+        for (const Finding& finding : findings) {
+            printer_.Print(shown, finding);
+            if (!out_) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool Check(const Target& target) {
+        switch (target.kind) {
+            case Target::Kind::File: {
+                std::error_code error;
+                if (fs::is_directory(target.path, error)) {
+                    return CheckFolder(target, false);
+                }
+                return Print(target.shown, CheckStudyFile(target.path, settings_));
+            }
+            case Target::Kind::StandardInput: {
+                std::optional<std::string> bytes = ReadAll(in_);
+                if (!bytes) {
+                    return Print(target.shown, {{1, 0, FindingKind::StudyUnreadable,
+                                                 "the study is bigger than " +
+                                                     std::to_string(kLargestStudyBytes >> 20) +
+                                                     " MiB, so Larkspan would read none of it"}});
+                }
+                return Print(target.shown,
+                             CheckStudyText(std::move(*bytes), std::nullopt, settings_));
+            }
+            case Target::Kind::Library:
+                return CheckFolder(target, true);
+        }
+        return true;
+    }
+
+    bool CheckFolder(const Target& target, bool library) {
+        // The program lists what it can and says nothing of the rest, so a
+        // folder it cannot list looks like an empty one there.
         std::error_code error;
-        if (!fs::is_directory(setup.libraryFolder, error)) {
-            err << kName << ": there is no library at " << setup.libraryFolder.native()
-                << " yet; Larkspan makes it when it first starts\n";
+        fs::directory_iterator listing(target.path, error);
+        if (error) {
+            if (library && error == std::errc::no_such_file_or_directory) {
+                err_ << kName << ": there is no library at " << ShownName(target.path.native())
+                     << " yet; Larkspan makes it when it first starts\n";
+                return true;
+            }
+            return Print(target.shown,
+                         {{0, 0, FindingKind::FolderUnreadable,
+                           std::string(library ? "the library" : "the folder") +
+                               " cannot be listed (" + error.message() + ")" +
+                               (library ? ": Larkspan's Studies list shows nothing" : "")}});
         }
-        for (fs::path& study : StudiesInLibrary(setup.libraryFolder)) {
-            studies.emplace_back(study.native(), std::move(study));
+        const std::vector<std::string> studies = StudiesIn(target.path);
+        if (studies.empty() && !library) {
+            return Print(target.shown,
+                         {{0, 0, FindingKind::NoStudy,
+                           "the folder holds no study: no name in it ends in \".qna\""}});
         }
-    } else {
-        for (const std::string& file : files) {
-            studies.emplace_back(file, file);
+        for (const std::string& name : studies) {
+            const fs::path study = target.path / name;
+            if (!Print(study.native(), CheckStudyFile(study, settings_))) {
+                return false;
+            }
         }
+        return true;
     }
 
-    const CheckSettings settings{setup.libraryFolder, setup.inspectPicture, verbose};
-    bool anyError = false;
-    for (const auto& [shown, study] : studies) {
-        for (const Finding& finding : CheckStudyFile(study, settings)) {
-            anyError = anyError || finding.severity == Severity::Error;
-            out << FormatFinding(shown, finding) << '\n';
-        }
+    std::istream& in_;
+    std::ostream& out_;
+    std::ostream& err_;
+    PictureCache cache_;
+    FindingPrinter printer_;
+    CheckSettings settings_;
+};
+
+}  // namespace
+
+int RunCheck(const std::vector<std::string>& arguments, const CheckerSetup& setup, std::istream& in,
+             std::ostream& out, std::ostream& err) {
+    Options options;
+    if (const std::optional<int> ended = ReadOptions(arguments, setup, options, out, err)) {
+        out.flush();
+        return out ? *ended : kWrongUsage;
     }
-    return anyError ? kFoundErrors : kCheckedWithoutErrors;
+    options.style.colour = options.colour == Options::Colour::Always ||
+                           (options.colour == Options::Colour::Auto && setup.outputIsTerminal &&
+                            !setup.noColour && !options.style.json);
+    if (options.targets.empty()) {
+        options.targets.push_back(
+            {Target::Kind::Library, setup.libraryFolder.native(), setup.libraryFolder});
+    }
+    return Run(options, setup, in, out, err).Check(options.targets);
 }
 
 }  // namespace larkspan

@@ -2,32 +2,83 @@
 //
 // SPDX-License-Identifier: MIT
 
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 
 #include "checker/command_line.h"
+#include "checker/output_file.h"
+#include "checker/quoted_text.h"
 #include "study/folder_names.h"
 #include "window/build_info.h"
+#include "window/faces.h"
 #include "window/picture_loader.h"
 #include "window/program_folder.h"
+#include "window/title_text.h"
+
+namespace {
+
+// Qt's own messages (a decoder's "Corrupt JPEG data", a device's "Invalid
+// pos") would reach the user raw, between the findings; what they say of a
+// picture, the loader's verdict says in the user's words. Only a fatal one,
+// which ends the program, is told.
+void KeepQtMessagesOut(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtFatalMsg) {
+        std::cerr << "larkspan-check: " << larkspan::ShownName(message.toStdString()) << "\n";
+    }
+}
+
+bool NoColourAsked() {
+    const char* noColour = std::getenv("NO_COLOR");
+    const char* terminal = std::getenv("TERM");
+    return (noColour && *noColour) || (terminal && std::strcmp(terminal, "dumb") == 0);
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
     using namespace larkspan;
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    // Qt finds its image plugins through the application object; a core one
-    // needs no display.
-    QCoreApplication application(argc, argv);
+    // A reader that stops reading makes a write fail, which ends the check
+    // with the status the help gives, instead of a signal that kills it.
+    std::signal(SIGPIPE, SIG_IGN);
+    qInstallMessageHandler(KeepQtMessagesOut);
+    // The title is measured with the window's font metrics, which need a
+    // GUI application but no display: the offscreen platform measures with
+    // the same fonts and at the logical 96 dpi the window is laid out in.
+    // Qt is not given the command line, whose files may look like its own
+    // options.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int qtArgc = 1;
+    QGuiApplication application(qtArgc, argv);
+    SubstituteMissingFaces();
 
-    const CheckerSetup setup{LibraryFolder(ProgramFolderFor(ExecutableFolder())), InspectPicture,
-                             build_info::kVersion, build_info::kOwnership};
-    const int status = RunCheck(arguments, setup, std::cout, std::cerr);
-    // Findings that never arrived (a full disk, a closed pipe) are no clean bill.
-    std::cout.flush();
-    if (!std::cout) {
-        std::cerr << "larkspan-check: the findings could not be written\n";
+    CheckerSetup setup{LibraryFolder(ProgramFolderFor(ExecutableFolder())), InspectPicture,
+                       build_info::kVersion, build_info::kOwnership};
+    setup.measureTitle = TitleCutShort;
+    setup.decodeBudget = kDecodeBudget;
+    if (const char* home = std::getenv("HOME")) {
+        setup.homeFolder = home;
+    }
+    setup.outputIsTerminal = ::isatty(STDOUT_FILENO) == 1;
+    setup.noColour = NoColourAsked();
+
+    OutputFile output(STDOUT_FILENO);
+    std::ostream out(&output);
+    const int status = RunCheck(arguments, setup, std::cin, out, std::cerr);
+    out.flush();
+    if (output.Error() != 0) {
+        // A closed pipe is the reader's choice, and needs no word.
+        if (output.Error() != EPIPE) {
+            std::cerr << "larkspan-check: the findings could not be written: "
+                      << std::strerror(output.Error()) << "\n";
+        }
         return kWrongUsage;
     }
     return status;

@@ -4,12 +4,15 @@
 
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "checker/finding.h"
 #include "study/line_list.h"
 #include "window/picture_verdict.h"
 
@@ -19,19 +22,14 @@ namespace larkspan {
 // found by reading it and stepping through it with the program's own code,
 // told line by line before they meet it.
 
-enum class Severity { Error, Warning, Note };
-
-struct Finding {
-    long line;  // counted from 1, as an editor counts
-    Severity severity;
-    std::string text;
-
-    friend bool operator==(const Finding&, const Finding&) = default;
-};
-
 // Decodes the picture at a path as the window would. The window's loader in
 // the program; a fake in tests.
 using PictureInspector = std::function<PictureFacts(const std::filesystem::path& file)>;
+
+// Says how the window's title label shows a title that is too wide for it:
+// the text it shows, cut short with "…". Nothing for a title that fits. The
+// label's font metrics decide, so the window's code measures.
+using TitleMeasure = std::function<std::optional<std::string>(std::string_view title)>;
 
 struct CheckSettings {
     // Where the program looks for a picture named by a relative path.
@@ -39,6 +37,12 @@ struct CheckSettings {
     PictureInspector inspectPicture;
     // Also tell the character set and line ends read.
     bool verbose = false;
+    // None: titles are not measured.
+    TitleMeasure measureTitle{};
+    // The processor time the window's loader gives a picture's decode.
+    std::chrono::milliseconds decodeBudget{1000};
+    // What "~" in a picture's path was meant to stand for.
+    std::filesystem::path homeFolder{};
 };
 
 // Reads the study at `file` as the program reads it and checks it: the
@@ -46,13 +50,23 @@ struct CheckSettings {
 std::vector<Finding> CheckStudyFile(const std::filesystem::path& file,
                                     const CheckSettings& settings);
 
-// Checks lines already read. `studyFolder` is where the study itself lies
-// (empty for the current folder): a picture missing from the library may be
-// found beside it.
-std::vector<Finding> CheckStudyLines(LineList lines, const std::filesystem::path& studyFolder,
-                                     const CheckSettings& settings);
+// Checks a study's bytes, read from where `studyFolder` says (none for
+// standard input): a picture missing from the library may be found beside
+// the study.
+std::vector<Finding> CheckStudyText(std::string bytes,
+                                    const std::optional<std::filesystem::path>& studyFolder,
+                                    const CheckSettings& settings);
 
-// "FILE:LINE: error: text", the form that editors and terminals jump to.
+// Checks lines already read. `blankFromDoubledEnds` lists, in order, the
+// blank lines (counted from 0) that a CR CR LF made, said of the file once.
+std::vector<Finding> CheckStudyLines(LineList lines,
+                                     const std::optional<std::filesystem::path>& studyFolder,
+                                     const CheckSettings& settings,
+                                     const std::vector<long>& blankFromDoubledEnds = {});
+
+// "FILE:LINE:COLUMN: warning: text [code]", the form that editors and
+// terminals jump to; without the column when it is 0, and without the line
+// too for a folder's finding.
 std::string FormatFinding(std::string_view file, const Finding& finding);
 
 }  // namespace larkspan

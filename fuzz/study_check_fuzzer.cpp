@@ -3,37 +3,89 @@
 // SPDX-License-Identifier: MIT
 
 // Any bytes as a study, checked: every finding must be one line of UTF-8 on
-// a line of the study, whatever the text it quotes, and whatever the
-// picture loader says.
+// a line of the study, at a column within it, whatever the text it quotes,
+// and whatever the picture loader says; printed for tools, it must hold no
+// control character. The fast scan of a card's text must agree with the
+// plain one.
 
 #include <cstdint>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 
+#include "checker/finding_printer.h"
+#include "checker/quoted_text.h"
 #include "checker/study_check.h"
+#include "checker/text_trouble.h"
 #include "study/encoding.h"
 #include "study/study_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace larkspan;
-    LineList lines = DecodeStudyLines(std::string(reinterpret_cast<const char*>(data), size));
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    for (std::size_t from = 0; from < std::min<std::size_t>(size, 40); ++from) {
+        const std::string_view text = std::string_view(bytes).substr(from);
+        if (ScanText(text) != ScanTextPlainly(text)) {
+            std::abort();
+        }
+    }
+
+    LineList lines = DecodeStudyLines(bytes);
+    const LineList copy = DecodeStudyLines(bytes);
     const long count = lines.Count();
-    // Each picture gets a verdict and a size of its own, from its path.
+    // Each picture gets a verdict, a size and the rest of its facts of its
+    // own, from its path.
     constexpr std::size_t kVerdicts = static_cast<std::size_t>(PictureVerdict::TooSlow) + 1;
-    const CheckSettings settings{"/nonexistent/QNA",
-                                 [](const std::filesystem::path& file) {
-                                     const std::size_t n = file.native().size();
-                                     return PictureFacts{static_cast<PictureVerdict>(n % kVerdicts),
-                                                         static_cast<int>(n * 7 % 5000),
-                                                         static_cast<int>(n * 3 % 4000)};
-                                 },
-                                 false};
-    for (const Finding& finding : CheckStudyLines(std::move(lines), "/nonexistent", settings)) {
+    CheckSettings settings{"/nonexistent/QNA",
+                           [](const std::filesystem::path& file) {
+                               const std::size_t n = file.native().size();
+                               PictureFacts facts{static_cast<PictureVerdict>(n % kVerdicts),
+                                                  static_cast<int>(n * 7 % 5000),
+                                                  static_cast<int>(n * 3 % 4000)};
+                               facts.fullDecodeBytes = n * 1000003;
+                               facts.damaged = n % 3 == 0;
+                               facts.decodeTime = std::chrono::milliseconds(n * 37 % 1200);
+                               return facts;
+                           },
+                           false};
+    // A title line of 20 characters, cut after 19 and an ellipsis.
+    settings.measureTitle = [](std::string_view title) -> std::optional<std::string> {
+        if (title.size() <= 20) {
+            return std::nullopt;
+        }
+        std::size_t cut = 19;
+        while (cut > 0 && !StartsCharacter(title[cut])) {
+            --cut;
+        }
+        return std::string(title.substr(0, cut)) + std::string(kEllipsis);
+    };
+    settings.homeFolder = "/nonexistent/home";
+    std::ostringstream json;
+    PrintStyle style;
+    style.json = true;
+    FindingPrinter printer(json, style);
+    for (const Finding& finding :
+         CheckStudyLines(std::move(lines), std::filesystem::path("/nonexistent"), settings)) {
         const std::string printed = FormatFinding("s.qna", finding);
         if (finding.line < 1 || finding.line > count || !IsValidUtf8(printed) ||
             printed.find_first_of("\r\n") != std::string::npos) {
             std::abort();
         }
+        const std::string line = copy.Line(finding.line - 1);
+        if (finding.column < 0 || finding.column > CharactersBefore(line, line.size()) + 1) {
+            std::abort();
+        }
+        printer.Print("s.qna", finding);
+    }
+    printer.Finish();
+    for (const char c : json.str()) {
+        const auto b = static_cast<unsigned char>(c);
+        if ((b < 0x20 && c != '\n') || b == 0x7F) {
+            std::abort();
+        }
+    }
+    if (!IsValidUtf8(json.str())) {
+        std::abort();
     }
     return 0;
 }

@@ -4,7 +4,6 @@
 
 #include "window/faces.h"
 
-#include <QFont>
 #include <QStringList>
 
 namespace larkspan {
@@ -17,6 +16,14 @@ void SubstituteMissingFaces() {
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
                                {QStringLiteral("Microsoft Sans Serif"),
                                 QStringLiteral("Liberation Sans"), QStringLiteral("Arimo")});
+}
+
+QFont SansFont(double points, bool bold) {
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
 }
 
 }  // namespace larkspan

@@ -26,9 +26,11 @@
 #include "study/select_study.h"
 #include "window/accessible_texts.h"
 #include "window/controls.h"
+#include "window/faces.h"
 #include "window/form1_layout.h"
 #include "window/help_texts.h"
 #include "window/qt_text.h"
+#include "window/title_text.h"
 
 namespace larkspan {
 
@@ -38,14 +40,6 @@ namespace {
 
 QColor ToQColor(Rgb color) {
     return QColor(color.red, color.green, color.blue);
-}
-
-QFont SansFont(double points, bool bold = false) {
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    return font;
 }
 
 // Resolves to a metric-compatible face such as Liberation Sans where Arial
@@ -167,7 +161,7 @@ void Form1::BuildControls() {
     label3_->setFont(SansFont(layout::kNoticePointSize, true));
 
     label2_ = Make<QLabel>(layout::kTitle, client_);
-    label2_->setFont(SansFont(layout::kTitlePointSize, true));
+    label2_->setFont(TitleFont());
 
     imageOff_ = MakeLight(layout::kStoppedLight, Qt::red, client_);
     imageOn_ = MakeLight(layout::kRunningLight, Qt::green, client_);
@@ -295,7 +289,8 @@ void Form1::LookAhead() {
 }
 
 void Form1::Draw() {
-    label2_->setText(ToDisplayText(state_.Label2, kMostTitleCharactersShown));
+    label2_->setText(
+        ShownTitle(state_.Label2, label2_->fontMetrics(), label2_->contentsRect().width()));
 
     txtFortune_->SetText(state_.TxtFortune.text);
     txtFortune_->SetColors(ToQColor(state_.TxtFortune.backColor), ToQColor(TextArea::kForeColor));

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "checker/picture_cache.h"
 #include "testing/row_name.h"
 #include "testing/temp_folder.h"
 
@@ -41,118 +42,291 @@ protected:
         std::string err;
     };
 
-    Run Check(std::vector<std::string> arguments) {
-        const CheckerSetup setup{library, [](const fs::path&) { return PictureFacts{}; }, "1.2.3",
-                                 "Copyright (C) the makers"};
+    Run Check(std::vector<std::string> arguments, std::string input = "") {
+        std::istringstream in(input);
         std::ostringstream out;
         std::ostringstream err;
-        const int status = RunCheck(arguments, setup, out, err);
+        const int status = RunCheck(arguments, setup, in, out, err);
         return {status, out.str(), err.str()};
+    }
+
+    // Every "{studies}" and "{lib}" in `text` becomes that folder.
+    std::string Expand(std::string text) const {
+        for (const auto& [name, folder] : {std::pair{std::string("{studies}"), studies.string()},
+                                           std::pair{std::string("{lib}"), library.string()}}) {
+            for (std::size_t at = text.find(name); at != std::string::npos;
+                 at = text.find(name, at + folder.size())) {
+                text.replace(at, name.size(), folder);
+            }
+        }
+        return text;
     }
 
     TempFolder root;
     fs::path library = root / "program" / "QNA";
     fs::path studies = root / "studies";
+    CheckerSetup setup{library, [](const fs::path&) { return PictureFacts{}; }, "1.2.3",
+                       "Copyright (C) the makers"};
 };
 
 TEST_F(CommandLineTest, WithoutFilesChecksTheLibraryInTheOrderItIsListed) {
     const Run run = Check({});
-    EXPECT_EQ(run.out, library.string() +
-                           "/file2.qna:1: error: the study has no question: no line starts with "
-                           "\"Q-\"\n" +
-                           library.string() +
-                           "/file10.qna:3: warning: blank line: this step shows nothing new\n");
+    EXPECT_EQ(run.out, Expand("{lib}/file2.qna:1: error: the study has no question: no line "
+                              "starts with \"Q-\" [no-question]\n"
+                              "{lib}/file10.qna:3: warning: blank line: this step shows nothing "
+                              "new [blank-line]\n"));
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "");
 }
 
-TEST_F(CommandLineTest, AnEmptyLibraryIsClean) {
-    for (const fs::path& entry : fs::directory_iterator(library)) {
-        fs::remove(entry);
-    }
-    const Run run = Check({});
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "");
-}
-
-TEST_F(CommandLineTest, ALibraryNotMadeYetIsSaidSo) {
-    fs::remove_all(library);
-    const Run run = Check({});
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "larkspan-check: there is no library at " + library.string() +
-                           " yet; Larkspan makes it when it first starts\n");
-}
-
-struct StatusCase {
+struct LibraryCase {
     const char* name;
-    std::vector<std::string> files;  // in the studies folder
-    std::vector<std::string> options;
-    std::string out;  // "{studies}" stands for the folder
+    std::function<void(const fs::path& library)> makeIt;
+    std::string out;  // "{lib}" stands for the library
+    std::string err;
     int status;
 
-    friend void PrintTo(const StatusCase& c, std::ostream* out) { *out << c.name; }
+    friend void PrintTo(const LibraryCase& c, std::ostream* out) { *out << c.name; }
 };
 
-class StatusTest : public CommandLineTest, public ::testing::WithParamInterface<StatusCase> {};
+class LibraryTest : public CommandLineTest, public ::testing::WithParamInterface<LibraryCase> {};
 
-TEST_P(StatusTest, PrintsEachFindingAndExitsByTheWorst) {
-    const StatusCase& c = GetParam();
-    std::vector<std::string> arguments = c.options;
-    for (const std::string& file : c.files) {
-        arguments.push_back((studies / file).string());
+TEST_P(LibraryTest, WithoutFilesSaysWhatBecameOfTheLibrary) {
+    const LibraryCase& c = GetParam();
+    fs::remove_all(library);
+    c.makeIt(library);
+    const Run run = Check({});
+    EXPECT_EQ(run.out, Expand(c.out));
+    EXPECT_EQ(run.err, Expand(c.err));
+    EXPECT_EQ(run.status, c.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LibraryTest,
+    ::testing::Values(
+        LibraryCase{"an_empty_library_is_clean",
+                    [](const fs::path& library) { fs::create_directory(library); }, "", "", 0},
+        LibraryCase{"a_library_not_made_yet_is_said_so", [](const fs::path&) {}, "",
+                    "larkspan-check: there is no library at {lib} yet; Larkspan makes it when it "
+                    "first starts\n",
+                    0},
+        // What the window would show as an empty list is no clean bill.
+        LibraryCase{"a_library_that_is_a_link_loop_is_an_error",
+                    [](const fs::path& library) { fs::create_symlink(library, library); },
+                    "{lib}: error: the library cannot be listed (Too many levels of symbolic "
+                    "links): Larkspan's Studies list shows nothing [folder-unreadable]\n",
+                    "", 1},
+        LibraryCase{"a_library_that_is_a_file_is_an_error",
+                    [](const fs::path& library) { WriteFile(library, "T\nQ-q\n"); },
+                    "{lib}: error: the library cannot be listed (Not a directory): Larkspan's "
+                    "Studies list shows nothing [folder-unreadable]\n",
+                    "", 1}),
+    RowName());
+
+struct OptionCase {
+    const char* name;
+    std::vector<std::string> arguments;  // "{studies}" stands for the folder
+    std::string out;
+    int status;
+    std::string input = "";  // standard input
+    bool terminal = false;   // the findings go to a terminal
+    bool noColour = false;   // NO_COLOR is set
+    std::function<void(const fs::path& studies)> layOut = [](const fs::path&) {};
+
+    friend void PrintTo(const OptionCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class OptionTest : public CommandLineTest, public ::testing::WithParamInterface<OptionCase> {};
+
+TEST_P(OptionTest, PrintsEachFindingAsAskedAndExitsByTheWorst) {
+    const OptionCase& c = GetParam();
+    c.layOut(studies);
+    setup.outputIsTerminal = c.terminal;
+    setup.noColour = c.noColour;
+    std::vector<std::string> arguments;
+    for (const std::string& argument : c.arguments) {
+        arguments.push_back(Expand(argument));
     }
-    std::string expected = c.out;
-    for (std::size_t at = expected.find("{studies}"); at != std::string::npos;
-         at = expected.find("{studies}")) {
-        expected.replace(at, 9, studies.string());
-    }
-    const Run run = Check(arguments);
-    EXPECT_EQ(run.out, expected);
+    const Run run = Check(arguments, c.input);
+    EXPECT_EQ(run.out, Expand(c.out));
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.err, "");
 }
 
+const std::string kWarned =
+    "{studies}/warned.qna:3:1: warning: \"q-\" is no marker, only \"Q-\" is: this step shows "
+    "nothing new [lower-case-marker]\n";
+const std::string kWrong =
+    "{studies}/wrong.qna:3: error: no picture at \"/nowhere.jpg\": the step cannot show it, and "
+    "shows the notice that the picture is not available [picture-missing]\n";
+
 INSTANTIATE_TEST_SUITE_P(
-    Table, StatusTest,
+    Table, OptionTest,
     ::testing::Values(
-        StatusCase{"a_clean_study_prints_nothing", {"clean.qna"}, {}, "", 0},
-        StatusCase{"warnings_alone_exit_0",
-                   {"warned.qna"},
-                   {},
-                   "{studies}/warned.qna:3: warning: \"q-\" is no marker, only \"Q-\" is: this "
-                   "step shows nothing new\n",
+        OptionCase{"a_clean_study_prints_nothing", {"{studies}/clean.qna"}, "", 0},
+        OptionCase{"warnings_alone_exit_0", {"{studies}/warned.qna"}, kWarned, 0},
+        OptionCase{"an_error_exits_1", {"{studies}/wrong.qna"}, kWrong, 1},
+        OptionCase{"an_error_in_any_file_exits_1",
+                   {"{studies}/wrong.qna", "{studies}/clean.qna", "{studies}/warned.qna"},
+                   kWrong + kWarned,
+                   1},
+        OptionCase{"a_missing_file_exits_1",
+                   {"{studies}/gone.qna"},
+                   "{studies}/gone.qna:1: error: no such file [study-unreadable]\n",
+                   1},
+        OptionCase{"verbose_notes_do_not_make_an_error",
+                   {"-v", "{studies}/clean.qna"},
+                   "{studies}/clean.qna:1: note: read as UTF-8; 2 lines; line ends: 2 CR LF "
+                   "[reading]\n",
                    0},
-        StatusCase{"an_error_exits_1",
-                   {"wrong.qna"},
-                   {},
-                   "{studies}/wrong.qna:3: error: no picture at \"/nowhere.jpg\": the step "
-                   "cannot show it\n",
-                   1},
-        StatusCase{"an_error_in_any_file_exits_1",
-                   {"wrong.qna", "clean.qna", "warned.qna"},
-                   {},
-                   "{studies}/wrong.qna:3: error: no picture at \"/nowhere.jpg\": the step "
-                   "cannot show it\n"
-                   "{studies}/warned.qna:3: warning: \"q-\" is no marker, only \"Q-\" is: this "
-                   "step shows nothing new\n",
-                   1},
-        StatusCase{"a_missing_file_exits_1",
-                   {"gone.qna"},
-                   {},
-                   "{studies}/gone.qna:1: error: no such file\n",
-                   1},
-        StatusCase{"verbose_notes_do_not_make_an_error",
-                   {"clean.qna"},
-                   {"-v"},
-                   "{studies}/clean.qna:1: note: read as UTF-8; 2 lines; line ends: 2 CR LF\n",
+        OptionCase{"verbose_spelt_in_full",
+                   {"--verbose", "{studies}/clean.qna"},
+                   "{studies}/clean.qna:1: note: read as UTF-8; 2 lines; line ends: 2 CR LF "
+                   "[reading]\n",
                    0},
-        StatusCase{"verbose_spelt_in_full",
-                   {"clean.qna"},
-                   {"--verbose"},
-                   "{studies}/clean.qna:1: note: read as UTF-8; 2 lines; line ends: 2 CR LF\n",
-                   0}),
+        OptionCase{"quiet_prints_errors_only",
+                   {"-q", "{studies}/warned.qna", "{studies}/wrong.qna"},
+                   kWrong,
+                   1},
+        OptionCase{"short_options_run_together",
+                   {"-qv", "{studies}/warned.qna", "{studies}/clean.qna"},
+                   "",
+                   0},
+        OptionCase{"werror_makes_warnings_errors",
+                   {"--werror", "{studies}/warned.qna"},
+                   "{studies}/warned.qna:3:1: error: \"q-\" is no marker, only \"Q-\" is: this "
+                   "step shows nothing new [lower-case-marker]\n",
+                   1},
+        OptionCase{"werror_makes_warnings_errors_also_when_quiet",
+                   {"--werror", "--quiet", "{studies}/warned.qna"},
+                   "{studies}/warned.qna:3:1: error: \"q-\" is no marker, only \"Q-\" is: this "
+                   "step shows nothing new [lower-case-marker]\n",
+                   1},
+        OptionCase{"werror_leaves_notes_notes",
+                   {"--werror", "-v", "{studies}/clean.qna"},
+                   "{studies}/clean.qna:1: note: read as UTF-8; 2 lines; line ends: 2 CR LF "
+                   "[reading]\n",
+                   0},
+        OptionCase{"ignore_leaves_a_kind_out",
+                   {"--ignore=lower-case-marker", "{studies}/warned.qna", "{studies}/wrong.qna"},
+                   kWrong,
+                   1},
+        OptionCase{"an_ignored_error_does_not_fail",
+                   {"--ignore", "picture-missing,lower-case-marker", "{studies}/wrong.qna",
+                    "{studies}/warned.qna"},
+                   "",
+                   0},
+        OptionCase{"json_for_tools",
+                   {"--format=json", "{studies}/wrong.qna", "{studies}/warned.qna"},
+                   "[\n"
+                   "{\"file\": \"{studies}/wrong.qna\", \"line\": 3, \"column\": null, "
+                   "\"severity\": \"error\", \"code\": \"picture-missing\", \"message\": \"no "
+                   "picture at \\\"/nowhere.jpg\\\": the step cannot show it, and shows the "
+                   "notice that the picture is not available\"},\n"
+                   "{\"file\": \"{studies}/warned.qna\", \"line\": 3, \"column\": 1, "
+                   "\"severity\": \"warning\", \"code\": \"lower-case-marker\", \"message\": "
+                   "\"\\\"q-\\\" is no marker, only \\\"Q-\\\" is: this step shows nothing "
+                   "new\"}\n"
+                   "]\n",
+                   1},
+        OptionCase{"json_of_a_clean_study", {"--format", "json", "{studies}/clean.qna"}, "[]\n", 0},
+        OptionCase{"json_keeps_a_name_that_is_no_text_valid",
+                   {"--format=json", "{studies}/new\nline.qna"},
+                   "[\n{\"file\": \"{studies}/new\\u000aline.qna\", \"line\": 1, \"column\": "
+                   "null, \"severity\": \"error\", \"code\": \"no-question\", \"message\": \"the "
+                   "study has no question: no line starts with \\\"Q-\\\"\"}\n]\n",
+                   1,
+                   "",
+                   false,
+                   false,
+                   [](const fs::path& studies) { WriteFile(studies / "new\nline.qna", "T\n"); }},
+        OptionCase{"colour_on_a_terminal",
+                   {"{studies}/warned.qna", "{studies}/wrong.qna"},
+                   "\x1B[1m{studies}/warned.qna:3:1:\x1B[m \x1B[1;35mwarning:\x1B[m \"q-\" is no "
+                   "marker, only \"Q-\" is: this step shows nothing new "
+                   "[\x1B[1;35mlower-case-marker\x1B[m]\n"
+                   "\x1B[1m{studies}/wrong.qna:3:\x1B[m \x1B[1;31merror:\x1B[m no picture at "
+                   "\"/nowhere.jpg\": the step cannot show it, and shows the notice that the "
+                   "picture is not available [\x1B[1;31mpicture-missing\x1B[m]\n",
+                   1,
+                   "",
+                   true},
+        OptionCase{"no_colour_on_a_terminal_when_no_color_is_set",
+                   {"{studies}/warned.qna"},
+                   kWarned,
+                   0,
+                   "",
+                   true,
+                   true},
+        OptionCase{"colour_asked_for_into_a_file",
+                   {"--color=always", "{studies}/warned.qna"},
+                   "\x1B[1m{studies}/warned.qna:3:1:\x1B[m \x1B[1;35mwarning:\x1B[m \"q-\" is no "
+                   "marker, only \"Q-\" is: this step shows nothing new "
+                   "[\x1B[1;35mlower-case-marker\x1B[m]\n",
+                   0},
+        OptionCase{"no_colour_asked_for_on_a_terminal",
+                   {"--color=never", "{studies}/warned.qna"},
+                   kWarned,
+                   0,
+                   "",
+                   true},
+        OptionCase{"no_colour_in_json_on_a_terminal",
+                   {"--format=json", "{studies}/clean.qna"},
+                   "[]\n",
+                   0,
+                   "",
+                   true},
+        OptionCase{"a_hyphen_reads_standard_input",
+                   {"-"},
+                   "-:1: error: the study has no question: no line starts with \"Q-\" "
+                   "[no-question]\n"
+                   "-:2:1: warning: \"q-\" is no marker, only \"Q-\" is: this step shows nothing "
+                   "new [lower-case-marker]\n",
+                   1,
+                   "T\nq-x\n"},
+        OptionCase{"a_folder_is_checked_whole_in_the_order_it_is_listed",
+                   {"{studies}"},
+                   kWarned + kWrong,
+                   1},
+        OptionCase{"a_folder_without_a_study",
+                   {"{studies}/empty"},
+                   "{studies}/empty: warning: the folder holds no study: no name in it ends in "
+                   "\".qna\" [no-study]\n",
+                   0,
+                   "",
+                   false,
+                   false,
+                   [](const fs::path& studies) { fs::create_directory(studies / "empty"); }},
+        // Names are shown so that a finding stays one line of UTF-8 and
+        // leaves the terminal as it was.
+        OptionCase{"a_name_with_a_newline_is_quoted",
+                   {"{studies}/new\nline.qna"},
+                   "\"{studies}/new\xEF\xBF\xBDline.qna\":1: error: the study has no question: "
+                   "no line starts with \"Q-\" [no-question]\n",
+                   1,
+                   "",
+                   false,
+                   false,
+                   [](const fs::path& studies) { WriteFile(studies / "new\nline.qna", "T\n"); }},
+        OptionCase{
+            "a_name_with_an_escape_sequence_is_quoted",
+            {"{studies}/\x1B]0;title\x07.qna"},
+            "\"{studies}/\xEF\xBF\xBD]0;title\xEF\xBF\xBD.qna\":1: error: the study has no "
+            "question: no line starts with \"Q-\" [no-question]\n",
+            1,
+            "",
+            false,
+            false,
+            [](const fs::path& studies) { WriteFile(studies / "\x1B]0;title\x07.qna", "T\n"); }},
+        OptionCase{"a_name_that_is_not_utf8_is_quoted",
+                   {"{studies}/caf\xE9.qna"},
+                   "\"{studies}/caf\xEF\xBF\xBD.qna\":1: error: the study has no question: no "
+                   "line starts with \"Q-\" [no-question]\n",
+                   1,
+                   "",
+                   false,
+                   false,
+                   [](const fs::path& studies) { WriteFile(studies / "caf\xE9.qna", "T\n"); }}),
     RowName());
 
 TEST_F(CommandLineTest, HelpSaysWhatItDoesAndWhichLibraryItChecks) {
@@ -160,11 +334,47 @@ TEST_F(CommandLineTest, HelpSaysWhatItDoesAndWhichLibraryItChecks) {
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(run.out.starts_with("Usage: larkspan-check [OPTION]... [FILE]...\n")) << run.out;
     EXPECT_NE(run.out.find("\n  " + library.string() + "\n"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("FILE:LINE: error|warning|note: text"), std::string::npos);
-    EXPECT_NE(run.out.find("Exit status: 0 when no error was found, 1 when one was, 2 for a "
-                           "wrong option\nor when the findings could not be written.\n"),
+    EXPECT_NE(run.out.find("FILE:LINE:COLUMN: error|warning|note: text [code]"), std::string::npos);
+    for (const char* option :
+         {"-q, --quiet", "-v, --verbose", "--werror", "--ignore=CODE", "--list-codes",
+          "--format=FORMAT", "--color[=WHEN]", "NO_COLOR", "standard input", "folder"}) {
+        EXPECT_NE(run.out.find(option), std::string::npos) << option;
+    }
+    EXPECT_NE(run.out.find("Exit status: 0 when no error was found, 1 when one was (or a "
+                           "warning, with\n--werror), 2 for a wrong option or when the findings "
+                           "could not all be written:\na full disk, or a reader that stopped "
+                           "reading, as '| head' does.\n"),
               std::string::npos);
     EXPECT_EQ(run.err, "");
+}
+
+TEST_F(CommandLineTest, ListCodesGivesEveryCodeWithItsSeverity) {
+    const Run run = Check({"--list-codes"});
+    EXPECT_EQ(run.status, 0);
+    for (const FindingKindInfo& info : FindingKinds()) {
+        std::string line(1, '\n');
+        line.append(info.code).append(" ");
+        EXPECT_NE(("\n" + run.out).find(line), std::string::npos) << info.code;
+    }
+    EXPECT_TRUE(run.out.starts_with("study-unreadable        error    a file that is no study"))
+        << run.out;
+    EXPECT_NE(run.out.find("\nblank-line              warning  a blank line"), std::string::npos);
+}
+
+// A code that --ignore takes is one a user can look up.
+TEST(FindingCodeTest, TheManualAndTheReadmeNameEveryCode) {
+    const std::string manual = ReadFile(SOURCE_DIR "/data/larkspan-check.1.in");
+    const std::string readme = ReadFile(SOURCE_DIR "/README.md");
+    for (const FindingKindInfo& info : FindingKinds()) {
+        std::string inManual;  // hyphens written as groff's minus, to be typed as they show
+        for (const char c : info.code) {
+            inManual += c == '-' ? std::string("\\-") : std::string(1, c);
+        }
+        EXPECT_NE(manual.find(inManual), std::string::npos) << info.code;
+        std::string inReadme = "`";
+        inReadme.append(info.code).append("`");
+        EXPECT_NE(readme.find(inReadme), std::string::npos) << info.code;
+    }
 }
 
 TEST_F(CommandLineTest, VersionNamesTheProgramItsVersionAndItsMakers) {
@@ -175,27 +385,144 @@ TEST_F(CommandLineTest, VersionNamesTheProgramItsVersionAndItsMakers) {
     EXPECT_EQ(run.status, 0);
 }
 
-TEST_F(CommandLineTest, AnUnknownOptionIsAWrongUsage) {
-    const Run run = Check({(studies / "wrong.qna").string(), "--colour"});
+struct UsageCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string complaint;
+
+    friend void PrintTo(const UsageCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class UsageTest : public CommandLineTest, public ::testing::WithParamInterface<UsageCase> {};
+
+TEST_P(UsageTest, AWrongCommandLineExitsTwo) {
+    const UsageCase& c = GetParam();
+    std::vector<std::string> arguments{(studies / "wrong.qna").string()};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const Run run = Check(arguments);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err,
-              "larkspan-check: unknown option '--colour'\n"
-              "Try 'larkspan-check --help' for more information.\n");
+    EXPECT_EQ(run.err, "larkspan-check: " + c.complaint +
+                           "\nTry 'larkspan-check --help' for more information.\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UsageTest,
+    ::testing::Values(
+        UsageCase{"an_unknown_option", {"--fix"}, "unknown option '--fix'"},
+        UsageCase{"an_unknown_short_option", {"-x"}, "unknown option '-x'"},
+        UsageCase{"an_unknown_format", {"--format=xml"}, "unknown format 'xml': text or json"},
+        UsageCase{"an_unknown_colour_choice",
+                  {"--color=sometimes"},
+                  "unknown colour choice 'sometimes': auto, always or never"},
+        UsageCase{"an_unknown_code",
+                  {"--ignore=blank-line,blank"},
+                  "unknown code 'blank' for --ignore; --list-codes lists them"},
+        UsageCase{"an_option_without_its_value", {"--ignore"}, "option '--ignore' needs a value"},
+        UsageCase{"an_option_named_with_control_characters",
+                  {"--\x1B[2J"},
+                  "unknown option '\"--\xEF\xBF\xBD[2J\"'"}),
+    RowName());
 
 // A file may be named like an option; "--" says that what follows are files.
 TEST_F(CommandLineTest, AfterTwoHyphensEverythingIsAFile) {
     WriteFile(studies / "-v", "T\nq-x\n");
+    WriteFile(studies / "-", "T\nQ-q\n\n");
     const fs::path started = fs::current_path();
     fs::current_path(studies);
-    const Run run = Check({"--", "-v"});
+    const Run run = Check({"--", "-v", "-"}, "T\nQ-q\n");
     fs::current_path(started);
     EXPECT_EQ(run.out,
-              "-v:1: warning: the name does not end in \".qna\": the library does not list it\n"
-              "-v:1: error: the study has no question: no line starts with \"Q-\"\n"
-              "-v:2: warning: \"q-\" is no marker, only \"Q-\" is: this step shows nothing new\n");
+              "-v:1: warning: the name does not end in \".qna\": the library does not list it "
+              "[unlisted-name]\n"
+              "-v:1: error: the study has no question: no line starts with \"Q-\" "
+              "[no-question]\n"
+              "-v:2:1: warning: \"q-\" is no marker, only \"Q-\" is: this step shows nothing new "
+              "[lower-case-marker]\n"
+              "-:1: warning: the name does not end in \".qna\": the library does not list it "
+              "[unlisted-name]\n"
+              "-:3: warning: blank line: this step shows nothing new [blank-line]\n");
     EXPECT_EQ(run.status, 1);
+}
+
+// A picture that a thousand lines name, in one study or in many, costs one
+// decode.
+TEST_F(CommandLineTest, EachPictureIsDecodedOncePerRun) {
+    fs::create_directories(library / "pictures");
+    WriteFile(library / "pictures" / "scan.jpg", "a picture");
+    fs::create_hard_link(library / "pictures" / "scan.jpg", library / "pictures" / "same.jpg");
+    std::string many = "T\nQ-q\n";
+    for (int i = 0; i < 20; ++i) {
+        many += "P-pictures/scan.jpg\n";
+    }
+    WriteFile(studies / "many.qna", many);
+    WriteFile(studies / "more.qna", "T\nQ-q\nP-pictures/same.jpg\nP-" +
+                                        (library / "pictures" / "scan.jpg").string() + "\n");
+    std::vector<fs::path> decoded;
+    setup.inspectPicture = [&](const fs::path& file) {
+        decoded.push_back(file);
+        return PictureFacts{PictureVerdict::Shown, 600, 420};
+    };
+    const Run run = Check({(studies / "many.qna").string(), (studies / "more.qna").string()});
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(decoded, std::vector<fs::path>{library / "pictures" / "scan.jpg"});
+}
+
+TEST(PictureCacheTest, AChangedFileIsDecodedAgain) {
+    const TempFolder folder;
+    const fs::path file = folder / "p.jpg";
+    WriteFile(file, "one");
+    int decodes = 0;
+    PictureCache cache([&](const fs::path&) {
+        ++decodes;
+        return PictureFacts{PictureVerdict::Shown, decodes, 1};
+    });
+    EXPECT_EQ(cache.Inspect(file).width, 1);
+    EXPECT_EQ(cache.Inspect(file).width, 1);
+    WriteFile(file, "three");  // another size
+    EXPECT_EQ(cache.Inspect(file).width, 2);
+    const fs::file_time_type changed = fs::last_write_time(file);
+    WriteFile(file, "other");  // the same size, but written again
+    fs::last_write_time(file, changed + std::chrono::seconds(1));
+    EXPECT_EQ(cache.Inspect(file).width, 3);
+    EXPECT_EQ(cache.Inspect(folder / "missing.jpg").verdict, PictureVerdict::Shown);
+    EXPECT_EQ(decodes, 4);
+}
+
+// A stream that takes `room` characters and then fails, as a full disk or
+// a closed pipe does.
+class FullBuffer : public std::streambuf {
+public:
+    explicit FullBuffer(std::size_t room) : room_(room) {}
+
+protected:
+    int_type overflow(int_type c) override {
+        if (room_ == 0) {
+            return traits_type::eof();
+        }
+        --room_;
+        return c;
+    }
+
+private:
+    std::size_t room_;
+};
+
+TEST_F(CommandLineTest, FindingsThatCannotBeWrittenEndTheCheckWithTwo) {
+    int asked = 0;
+    setup.inspectPicture = [&](const fs::path&) {
+        ++asked;
+        return PictureFacts{};
+    };
+    FullBuffer full(10);
+    std::ostream out(&full);
+    std::istringstream in;
+    std::ostringstream err;
+    const int status = RunCheck({(studies / "wrong.qna").string(), (studies / "wrong.qna").string(),
+                                 (studies / "wrong.qna").string()},
+                                setup, in, out, err);
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(asked, 1);  // no study is checked for nothing after the first
 }
 
 }  // namespace

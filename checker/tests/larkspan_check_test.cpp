@@ -6,8 +6,16 @@
 // so that the library it checks is one the test makes, with real pictures
 // decoded by the window's loader, and without a display.
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <pty.h>
 #include <set>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -15,7 +23,10 @@
 #include "study/first_run.h"
 #include "testing/child_process.h"
 #include "testing/hostile_pictures.h"
+#include "testing/row_name.h"
 #include "testing/temp_folder.h"
+
+extern char** environ;
 
 namespace larkspan {
 
@@ -35,6 +46,67 @@ protected:
 
     ProgramRun Check(const std::vector<std::string>& arguments) {
         return RunProgram(checker, arguments, home.path(), root.path());
+    }
+
+    // Starts the checker in the root folder as RunProgram does, without a
+    // display, but with its standard streams on the descriptors given (which
+    // are closed on exec, so that the checker holds no other end of its own
+    // pipes) and `extra` added to its environment. Gives its process id.
+    pid_t Start(const std::vector<std::string>& arguments, int in, int out, int err,
+                const std::vector<std::string>& extra = {}) {
+        std::vector<char*> argv{const_cast<char*>(checker.c_str())};
+        for (const std::string& argument : arguments) {
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        }
+        argv.push_back(nullptr);
+        std::vector<std::string> settings{"HOME=" + home.path().string(),
+                                          "XDG_DATA_HOME=" + (home / "data").string()};
+        for (char** setting = environ; *setting != nullptr; ++setting) {
+            const std::string_view name(*setting, std::strcspn(*setting, "="));
+            if (name != "HOME" && name != "XDG_DATA_HOME" && name != "DISPLAY" &&
+                name != "WAYLAND_DISPLAY" && name != "QT_QPA_PLATFORM" && name != "NO_COLOR" &&
+                name != "TERM") {
+                settings.emplace_back(*setting);
+            }
+        }
+        settings.insert(settings.end(), extra.begin(), extra.end());
+        std::vector<char*> envp;
+        for (std::string& setting : settings) {
+            envp.push_back(setting.data());
+        }
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in, STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, err, STDERR_FILENO);
+        posix_spawn_file_actions_addchdir_np(&actions, root.path().c_str());
+        pid_t child = -1;
+        const int spawned =
+            ::posix_spawn(&child, checker.c_str(), &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        EXPECT_EQ(spawned, 0) << std::strerror(spawned);
+        return spawned == 0 ? child : -1;
+    }
+
+    // Its exit status, or -1 when a signal ended it.
+    static int Wait(pid_t child) {
+        int status = 0;
+        pid_t waited = 0;
+        do {
+            waited = ::waitpid(child, &status, 0);
+        } while (waited < 0 && errno == EINTR);
+        return waited == child && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    static std::string ReadAll(int fd) {
+        std::string read;
+        char block[4096];
+        for (ssize_t count;
+             (count = ::read(fd, block, sizeof block)) > 0 || (count < 0 && errno == EINTR);) {
+            read.append(block, static_cast<std::size_t>(std::max<ssize_t>(count, 0)));
+        }
+        return read;
     }
 
     TempFolder root;
@@ -94,32 +166,55 @@ TEST_F(CheckerProgramTest, ReportsEachProblemOnItsLineWithItsSeverity) {
                   "P-pictures\r\n");
     const std::string at = library.string() + "/all.qna:";
     const std::string pictures = library.string() + "/pictures/";
+    const std::string notice =
+        ": the step cannot show it, and shows the notice that the picture is not available";
     const ProgramRun ran = Check({});
     EXPECT_EQ(ran.out,
-              at + "3: error: no picture at \"" + pictures +
-                  "missing.jpg\": the step cannot show it\n" + at + "4: error: \"" + pictures +
-                  "letter.jpg\" is not a picture that Larkspan reads: the step cannot show it "
-                  "(JPEG suits best)\n" +
-                  at + "5: error: \"" + pictures +
-                  "huge.png\" is too big to show, at 6000 x 5600 pixels: the step cannot show "
-                  "it\n" +
-                  at + "6: error: \"" + pictures +
-                  "scans.jpg\" takes too long to decode, a progressive JPEG of too many scans: "
-                  "the step cannot show it\n" +
-                  at +
+              at + "3: error: no picture at \"" + pictures + "missing.jpg\"" + notice +
+                  " [picture-missing]\n" + at + "4: error: \"" + pictures +
+                  "letter.jpg\" is not a picture that Larkspan reads" + notice +
+                  " (JPEG suits best) [picture-unknown]\n" + at + "5: error: \"" + pictures +
+                  "huge.png\" is too big to show, at 6000 x 5600 pixels (129 MB once decoded)" +
+                  notice + " [picture-too-big]\n" + at + "6: error: \"" + pictures +
+                  "scans.jpg\" takes too long to decode, a progressive JPEG of too many scans" +
+                  notice + " [picture-too-slow]\n" + at +
                   "7: note: the picture is 400 x 600 pixels and is stretched to the picture "
-                  "box, about 1.5 times as wide as high: it looks 2.3 times as wide as it is\n" +
-                  at + "9: warning: blank line: this step shows nothing new\n" + at +
-                  "10: warning: \"q-\" is no marker, only \"Q-\" is: this step shows nothing "
-                  "new\n" +
+                  "box, about 1.5 times as wide as high: it looks 2.3 times as wide as it is "
+                  "[picture-stretched]\n" +
+                  at + "9: warning: blank line: this step shows nothing new [blank-line]\n" + at +
+                  "10:1: warning: \"q-\" is no marker, only \"Q-\" is: this step shows nothing "
+                  "new [lower-case-marker]\n" +
                   at +
-                  "11: warning: \"A-\" further on in the line is removed: shown as \"ONE "
-                  "TWO\"\n" +
+                  "11:7: warning: \"A-\" further on in the line is removed: shown as \"ONE "
+                  "TWO\" [marker-removed]\n" +
                   at +
                   "12: warning: the answer is too long to show in full: the text area shows "
-                  "the first 9980 of its 9981 characters, then \"\xE2\x80\xA6\"\n" +
+                  "the first 9980 of its 9981 characters, then \"\xE2\x80\xA6\" "
+                  "[card-too-long]\n" +
                   at + "13: error: \"" + library.string() +
-                  "/pictures\" is a folder, not a picture: the step cannot show it\n");
+                  "/pictures\" is a folder, not a picture: the step cannot show it, and the "
+                  "picture of line 8 stays in view [picture-not-a-file]\n");
+    EXPECT_EQ(ran.err, "");
+    EXPECT_EQ(ran.status, 1);
+}
+
+// What the loader finds of a picture that it shows only in part, and of one
+// too big at its own bytes a pixel.
+TEST_F(CheckerProgramTest, TellsOfDamagedAndDeepPictures) {
+    fs::create_directories(library / "pictures");
+    WriteFile(library / "pictures" / "cut.gif", GreyGif(300, 200).substr(0, 30000));
+    WriteFile(library / "pictures" / "deep.png", BlankRgbPng(4200, 4200, 16));
+    WriteFile(root / "p.qna", "T\nQ-q\nP-pictures/cut.gif\nP-pictures/deep.png\n");
+    const ProgramRun ran = Check({"p.qna"});
+    const std::string pictures = library.string() + "/pictures/";
+    EXPECT_EQ(ran.out, "p.qna:3: warning: \"" + pictures +
+                           "cut.gif\" is damaged or cut short: the step shows only part of it "
+                           "[picture-damaged]\n"
+                           "p.qna:4: error: \"" +
+                           pictures +
+                           "deep.png\" is too big to show, at 4200 x 4200 pixels (135 MB once "
+                           "decoded): the step cannot show it, and the picture of line 3 stays "
+                           "in view [picture-too-big]\n");
     EXPECT_EQ(ran.err, "");
     EXPECT_EQ(ran.status, 1);
 }
@@ -129,7 +224,7 @@ TEST_F(CheckerProgramTest, AStudyWithoutErrorsExitsZero) {
     const ProgramRun ran = Check({"warned.qna"});
     EXPECT_EQ(ran.out,
               "warned.qna:3: warning: the line does not start with \"Q-\", \"A-\" or \"P-\": "
-              "this step shows nothing new\n");
+              "this step shows nothing new [no-marker]\n");
     EXPECT_EQ(ran.status, 0);
 }
 
@@ -138,9 +233,164 @@ TEST_F(CheckerProgramTest, VerboseTellsTheCharacterSetAndLineEnds) {
     const ProgramRun ran = Check({"-v", "utf16.qna"});
     EXPECT_EQ(ran.out,
               "utf16.qna:1: note: read as UTF-16 LE with a byte order mark; 2 lines; line ends: "
-              "2 CR LF\n");
+              "2 CR LF [reading]\n");
     EXPECT_EQ(ran.status, 0);
 }
+
+// Measured with the title label's own font: a title the label holds passes,
+// a longer one is said to be cut after its last word that fits.
+TEST_F(CheckerProgramTest, WarnsOfATitleTooWideForItsLine) {
+    const std::string title =
+        "THE BONES OF THE HUMAN BODY, THEIR NAMES AND THEIR PLACES, AS THE FIRST YEAR OF "
+        "MEDICINE LEARNS THEM FOR THE SPRING EXAMINATION";
+    WriteFile(root / "short.qna", "ANATOMY:\nQ-q\n");
+    WriteFile(root / "long.qna", title + "\nQ-q\n");
+    const ProgramRun ran = Check({"short.qna", "long.qna"});
+    EXPECT_EQ(ran.status, 0);
+    EXPECT_EQ(ran.err, "");
+    const std::string lead = "long.qna:1:";
+    const std::string says = ": warning: the title is too wide for its line: the window shows \"";
+    const std::string end = "\xE2\x80\xA6\" [title-too-long]\n";
+    ASSERT_TRUE(ran.out.starts_with(lead)) << ran.out;
+    ASSERT_TRUE(ran.out.ends_with(end)) << ran.out;
+    const std::size_t saysAt = ran.out.find(says);
+    ASSERT_NE(saysAt, std::string::npos) << ran.out;
+    const long column = std::stol(ran.out.substr(lead.size(), saysAt - lead.size()));
+    const std::string kept =
+        ran.out.substr(saysAt + says.size(), ran.out.size() - end.size() - saysAt - says.size());
+    // Cut at a word: what shows is the title up to a blank, and the column
+    // points at the first word that does not.
+    EXPECT_GT(kept.size(), 20u);
+    EXPECT_LT(kept.size(), 80u);
+    EXPECT_TRUE(title.starts_with(kept)) << kept;
+    EXPECT_EQ(title[kept.size()], ' ') << kept;
+    EXPECT_EQ(column, static_cast<long>(kept.size()) + 2);
+}
+
+// Qt's decoders say what they think of a damaged file on standard error;
+// none of it reaches the user raw.
+TEST_F(CheckerProgramTest, KeepsQtsMessagesOffItsOutput) {
+    fs::create_directories(library / "pictures");
+    const std::string jpeg = ManyScanJpeg(64, 64, 3);
+    WriteFile(library / "pictures" / "cut.jpg", jpeg.substr(0, jpeg.size() / 2));
+    WriteFile(library / "pictures" / "letter.jpg", "\xFF\xD8\xFF\xE0 not really a JPEG");
+    WriteFile(root / "cut.qna", "T\nQ-q\nP-pictures/cut.jpg\nP-pictures/letter.jpg\n");
+    const ProgramRun ran = Check({"cut.qna"});
+    EXPECT_EQ(ran.err, "");
+    for (std::size_t from = 0; from < ran.out.size();) {
+        const std::size_t end = ran.out.find('\n', from);
+        const std::string line = ran.out.substr(from, end - from);
+        EXPECT_TRUE(line.starts_with("cut.qna:") && line.ends_with("]")) << line;
+        from = end + 1;
+    }
+}
+
+// Through a pipe that its reader closes after the first line, as `| head
+// -1` does: the check ends, quietly, with the status the help gives.
+TEST_F(CheckerProgramTest, AReaderThatStopsReadingEndsItWithTwo) {
+    WriteFile(root / "blank.qna", "T\nQ-q\n" + std::string(20000, '\n'));
+    int output[2];
+    int error[2];
+    ASSERT_EQ(::pipe2(output, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(error, O_CLOEXEC), 0);
+    const int nothing = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const pid_t child = Start({"blank.qna"}, nothing, output[1], error[1]);
+    ::close(output[1]);
+    ::close(error[1]);
+    ::close(nothing);
+    char first[64];
+    EXPECT_GT(::read(output[0], first, sizeof first), 0);
+    ::close(output[0]);
+    const std::string err = ReadAll(error[0]);
+    ::close(error[0]);
+    EXPECT_EQ(Wait(child), 2);  // not killed by SIGPIPE
+    EXPECT_EQ(err, "");
+}
+
+TEST_F(CheckerProgramTest, AFullDiskEndsItWithTwoAndSaysSo) {
+    WriteFile(root / "blank.qna", "T\nQ-q\n\n");
+    int error[2];
+    ASSERT_EQ(::pipe2(error, O_CLOEXEC), 0);
+    const int nothing = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    const pid_t child = Start({"blank.qna"}, nothing, full, error[1]);
+    ::close(error[1]);
+    ::close(nothing);
+    ::close(full);
+    const std::string err = ReadAll(error[0]);
+    ::close(error[0]);
+    EXPECT_EQ(Wait(child), 2);
+    EXPECT_EQ(err, "larkspan-check: the findings could not be written: No space left on device\n");
+}
+
+TEST_F(CheckerProgramTest, AHyphenReadsTheStudyFromStandardInput) {
+    int input[2];
+    int output[2];
+    ASSERT_EQ(::pipe2(input, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(output, O_CLOEXEC), 0);
+    const int errors = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const pid_t child = Start({"-"}, input[0], output[1], errors);
+    ::close(input[0]);
+    ::close(output[1]);
+    ::close(errors);
+    const std::string study = "T\r\nQ-q\r\nQ: what\r\n";
+    EXPECT_EQ(::write(input[1], study.data(), study.size()), static_cast<ssize_t>(study.size()));
+    ::close(input[1]);
+    const std::string out = ReadAll(output[0]);
+    ::close(output[0]);
+    EXPECT_EQ(Wait(child), 0);
+    EXPECT_EQ(out,
+              "-:3:1: warning: the line starts with \"Q:\", where Larkspan needs \"Q-\" as the "
+              "line's first two characters: this step shows nothing new; write \"Q-what\" "
+              "[foreign-marker]\n");
+}
+
+struct TerminalCase {
+    const char* name;
+    std::vector<std::string> environment;
+    bool coloured;
+
+    friend void PrintTo(const TerminalCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class TerminalTest : public CheckerProgramTest,
+                     public ::testing::WithParamInterface<TerminalCase> {};
+
+// On a terminal of its own, a pseudo-terminal, as a person runs it.
+TEST_P(TerminalTest, ColoursFindingsOnATerminalUnlessAskedNotTo) {
+    const TerminalCase& c = GetParam();
+    WriteFile(root / "blank.qna", "T\nQ-q\n\n");
+    int terminal = -1;
+    int side = -1;
+    ASSERT_EQ(::openpty(&terminal, &side, nullptr, nullptr, nullptr), 0);
+    ::fcntl(terminal, F_SETFD, FD_CLOEXEC);
+    ::fcntl(side, F_SETFD, FD_CLOEXEC);
+    const int nothing = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    const pid_t child = Start({"blank.qna"}, nothing, side, nothing, c.environment);
+    ::close(side);
+    ::close(nothing);
+    std::string shown;
+    char block[1024];
+    // The terminal reports EIO once the checker has closed its side.
+    for (ssize_t count; (count = ::read(terminal, block, sizeof block)) > 0;) {
+        shown.append(block, static_cast<std::size_t>(count));
+    }
+    ::close(terminal);
+    EXPECT_EQ(Wait(child), 0);
+    EXPECT_NE(shown.find("warning:"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("\x1B[1;35mwarning:\x1B[m") != std::string::npos, c.coloured) << shown;
+    EXPECT_EQ(shown.find('\x1B') != std::string::npos, c.coloured) << shown;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TerminalTest,
+    ::testing::Values(
+        TerminalCase{"coloured_on_a_terminal", {"TERM=xterm"}, true},
+        TerminalCase{"plain_when_no_color_is_set", {"TERM=xterm", "NO_COLOR=1"}, false},
+        TerminalCase{"coloured_when_no_color_is_empty", {"TERM=xterm", "NO_COLOR="}, true},
+        TerminalCase{"plain_on_a_dumb_terminal", {"TERM=dumb"}, false}),
+    RowName());
 
 TEST_F(CheckerProgramTest, HelpAndVersion) {
     const ProgramRun help = Check({"--help"});
@@ -160,6 +410,28 @@ TEST_F(CheckerProgramTest, AWrongOptionExitsTwo) {
               "larkspan-check: unknown option '--fix'\n"
               "Try 'larkspan-check --help' for more information.\n");
     EXPECT_EQ(ran.status, 2);
+}
+
+// Files named like Qt's own options are the user's files all the same.
+TEST_F(CheckerProgramTest, FilesNamedLikeQtOptionsAreStudies) {
+    WriteFile(root / "-platform", "T\nQ-q\n");
+    WriteFile(root / "x.qna", "T\nQ-q\n");
+    const ProgramRun ran = Check({"--", "-platform", "x.qna"});
+    EXPECT_EQ(ran.out,
+              "-platform:1: warning: the name does not end in \".qna\": the library does not "
+              "list it [unlisted-name]\n");
+    EXPECT_EQ(ran.err, "");
+    EXPECT_EQ(ran.status, 0);
+}
+
+TEST_F(CheckerProgramTest, ALibraryThatIsALinkLoopExitsOne) {
+    fs::create_symlink("QNA", library);
+    const ProgramRun ran = Check({});
+    EXPECT_EQ(ran.out, library.string() +
+                           ": error: the library cannot be listed (Too many levels of symbolic "
+                           "links): Larkspan's Studies list shows nothing [folder-unreadable]\n");
+    EXPECT_EQ(ran.err, "");
+    EXPECT_EQ(ran.status, 1);
 }
 
 // An installed copy of the checker under root/prefix, with the user's home
@@ -192,7 +464,7 @@ TEST_F(InstalledCheckerTest, ChecksTheLibraryInTheUsersDataFolder) {
     const ProgramRun ran = Check({});
     EXPECT_EQ(ran.out, library.string() +
                            "/mine.qna:3: warning: blank line: this step shows "
-                           "nothing new\n");
+                           "nothing new [blank-line]\n");
     EXPECT_EQ(ran.status, 0);
 }
 

@@ -4,14 +4,12 @@
 
 #include "checker/study_check.h"
 
-#include <functional>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "checker/tests/check_fixture.h"
 #include "study/study_text.h"
 #include "testing/child_process.h"
 #include "testing/row_name.h"
@@ -23,121 +21,38 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A program's library and a folder of studies elsewhere, made in code.
-struct Fixture {
-    TempFolder root;
-    fs::path library = root / "program" / "QNA";
-    fs::path studies = root / "studies";
-    Fixture() {
-        fs::create_directories(library / "pictures");
-        fs::create_directories(studies / "pictures");
-    }
-};
-
-// Stands for the window's picture loader: a picture file of the fixtures
-// says in its content what the loader would make of it, as "Shown 400x600"
-// or "TooManyScans".
-PictureFacts FakeInspect(const fs::path& file) {
-    std::error_code error;
-    if (!fs::exists(file, error)) {
-        return {PictureVerdict::Missing};
-    }
-    if (fs::is_directory(file, error)) {
-        return {PictureVerdict::NotAFile};
-    }
-    std::istringstream content(ReadFile(file));
-    std::string verdict;
-    int width = 0;
-    int height = 0;
-    char times = 0;
-    content >> verdict >> width >> times >> height;
-    static const std::map<std::string, PictureVerdict> kVerdicts{
-        {"Shown", PictureVerdict::Shown},
-        {"Unreadable", PictureVerdict::Unreadable},
-        {"NoPicture", PictureVerdict::NoPicture},
-        {"FileTooBig", PictureVerdict::FileTooBig},
-        {"TooManyPixels", PictureVerdict::TooManyPixels},
-        {"TooManyScans", PictureVerdict::TooManyScans},
-        {"TooSlow", PictureVerdict::TooSlow}};
-    const auto found = kVerdicts.find(verdict);
-    return {found == kVerdicts.end() ? PictureVerdict::NoPicture : found->second, width, height};
-}
-
-// Every "{lib}" and "{studies}" in `text` becomes that folder of the fixture.
-std::string Expand(std::string text, const Fixture& fixture) {
-    for (const auto& [name, folder] :
-         {std::pair{std::string("{lib}"), fixture.library.string()},
-          std::pair{std::string("{studies}"), fixture.studies.string()}}) {
-        for (std::size_t at = text.find(name); at != std::string::npos;
-             at = text.find(name, at + folder.size())) {
-            text.replace(at, name.size(), folder);
-        }
-    }
-    return text;
-}
-
-std::vector<std::string> Printed(std::string_view file, const std::vector<Finding>& findings) {
-    std::vector<std::string> printed;
-    for (const Finding& finding : findings) {
-        printed.push_back(FormatFinding(file, finding));
-    }
-    return printed;
-}
-
-struct CheckCase {
-    const char* name;
-    std::string study;                  // written to the library, or among the studies elsewhere
-    std::vector<std::string> findings;  // as printed
-    std::function<void(const Fixture&)> layOut = [](const Fixture&) {};
-    bool inLibrary = true;
-    bool verbose = false;
-    const char* fileName = "s.qna";
-
-    friend void PrintTo(const CheckCase& c, std::ostream* out) { *out << c.name; }
-};
-
 class StudyCheckTest : public ::testing::TestWithParam<CheckCase> {};
 
 TEST_P(StudyCheckTest, FindsWhatTheUserWillMeet) {
-    const CheckCase& c = GetParam();
-    Fixture fixture;
-    const fs::path file = (c.inLibrary ? fixture.library : fixture.studies) / c.fileName;
-    WriteFile(file, c.study);
-    c.layOut(fixture);
-    const CheckSettings settings{fixture.library, FakeInspect, c.verbose};
-
-    std::vector<std::string> expected;
-    for (const std::string& finding : c.findings) {
-        expected.push_back(Expand(finding, fixture));
-    }
-    EXPECT_EQ(Printed(c.fileName, CheckStudyFile(file, settings)), expected);
-}
-
-void Picture(const fs::path& path, std::string_view content) {
-    WriteFile(path, content);
-}
-
-std::string Repeated(std::string_view text, int times) {
-    std::string repeated;
-    for (int i = 0; i < times; ++i) {
-        repeated += text;
-    }
-    return repeated;
+    ExpectFindings(GetParam());
 }
 
 using namespace std::string_literals;
 
 const std::string kNoQuestions =
     "stepping shows \"There are no questions in the current study. Please load a study\"";
+const std::string kNotice =
+    ": the step cannot show it, and shows the notice that the picture is not available";
+
+// The same text in UTF-16 LE with its byte order mark.
+std::string Utf16Le(std::string_view ascii) {
+    std::string wide = "\xFF\xFE";
+    for (const char c : ascii) {
+        wide += c;
+        wide += '\0';
+    }
+    return wide;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Table, StudyCheckTest,
     ::testing::Values(
-        CheckCase{
-            "clean_study_prints_nothing",
-            "T\r\nQ-q\r\nA-a\r\nA-b\r\nP-pictures/ok.jpg\r\n",
-            {},
-            [](const Fixture& f) { Picture(f.library / "pictures" / "ok.jpg", "Shown 600x420"); }},
+        CheckCase{"clean_study_prints_nothing",
+                  "T\r\nQ-q\r\nA-a\r\nA-b\r\nP-pictures/ok.jpg\r\n",
+                  {},
+                  [](const CheckFixture& f) {
+                      Picture(f.library / "pictures" / "ok.jpg", "Shown 600x420");
+                  }},
         // The fixture study with one of each problem, each on its own line.
         CheckCase{"one_of_each_problem_on_its_line",
                   "TITLE\r\n"
@@ -152,181 +67,164 @@ INSTANTIATE_TEST_SUITE_P(
                       "\r\n"
                       "just text\r\n"
                       " Q-indented\r\n",
-                  {"s.qna:3: warning: blank line: this step shows nothing new",
-                   "s.qna:4: warning: \"q-\" is no marker, only \"Q-\" is: this step shows nothing "
-                   "new",
-                   "s.qna:5: warning: \"Q-\" and \"A-\" further on in the line are removed: "
-                   "shown as \"TWO OR THREE\"",
-                   "s.qna:6: error: no picture at \"{lib}/pictures/missing.jpg\": the step "
-                   "cannot show it",
+                  {"s.qna:3: warning: blank line: this step shows nothing new [blank-line]",
+                   "s.qna:4:1: warning: \"q-\" is no marker, only \"Q-\" is: this step shows "
+                   "nothing new [lower-case-marker]",
+                   "s.qna:5:7: warning: \"Q-\" and \"A-\" further on in the line are removed: "
+                   "shown as \"TWO OR THREE\" [marker-removed]",
+                   "s.qna:6: error: no picture at \"{lib}/pictures/missing.jpg\"" + kNotice +
+                       " [picture-missing]",
                    "s.qna:7: note: the picture is 400 x 600 pixels and is stretched to the "
                    "picture box, about 1.5 times as wide as high: it looks 2.3 times as wide as "
-                   "it is",
+                   "it is [picture-stretched]",
                    "s.qna:8: warning: the answer is too long to show in full: the text area "
-                   "shows the first 9980 of its 9981 characters, then \"\xE2\x80\xA6\"",
+                   "shows the first 9980 of its 9981 characters, then \"\xE2\x80\xA6\" "
+                   "[card-too-long]",
                    "s.qna:9: warning: the line does not start with \"Q-\", \"A-\" or \"P-\": "
-                   "this step shows nothing new",
-                   "s.qna:10: warning: the line starts with a blank before \"Q-\": this step "
-                   "shows nothing new"},
-                  [](const Fixture& f) {
+                   "this step shows nothing new [no-marker]",
+                   "s.qna:10:2: warning: the line starts with a blank before \"Q-\": this step "
+                   "shows nothing new [blank-before-marker]"},
+                  [](const CheckFixture& f) {
                       Picture(f.library / "pictures" / "tall.jpg", "Shown 400x600");
                   }},
         CheckCase{"blank_lines_of_spaces_and_tabs",
                   "T\nQ-q\n \t\n",
-                  {"s.qna:3: warning: blank line: this step shows nothing new"}},
-        CheckCase{"each_lower_case_marker",
-                  "T\nQ-q\na-x\np-y\n",
-                  {"s.qna:3: warning: \"a-\" is no marker, only \"A-\" is: this step shows "
-                   "nothing new",
-                   "s.qna:4: warning: \"p-\" is no marker, only \"P-\" is: this step shows "
-                   "nothing new"}},
+                  {"s.qna:3: warning: blank line: this step shows nothing new [blank-line]"}},
         // Each line end ends one line, as the program reads them.
         CheckCase{"line_numbers_count_cr_lf_cr_and_lf_alike",
                   "T\r\nQ-q\rx\ny\r\nz",
                   {"s.qna:3: warning: the line does not start with \"Q-\", \"A-\" or \"P-\": "
-                   "this step shows nothing new",
+                   "this step shows nothing new [no-marker]",
                    "s.qna:4: warning: the line does not start with \"Q-\", \"A-\" or \"P-\": "
-                   "this step shows nothing new",
+                   "this step shows nothing new [no-marker]",
                    "s.qna:5: warning: the line does not start with \"Q-\", \"A-\" or \"P-\": "
-                   "this step shows nothing new"}},
+                   "this step shows nothing new [no-marker]"}},
         CheckCase{"a_marker_further_on_in_a_question",
                   "T\nQ-Which is A-positive\n",
-                  {"s.qna:2: warning: \"A-\" further on in the line is removed: shown as "
-                   "\"WHICH IS POSITIVE\""}},
+                  {"s.qna:2:12: warning: \"A-\" further on in the line is removed: shown as "
+                   "\"WHICH IS POSITIVE\" [marker-removed]"}},
+        // The column counts characters, not bytes.
+        CheckCase{"a_column_counts_characters",
+                  "T\nQ-caf\xC3\xA9 na\xC3\xAFve A-x\n",
+                  {"s.qna:2:14: warning: \"A-\" further on in the line is removed: shown as "
+                   "\"CAF\xC3\x89 NA\xC3\x8FVE X\" [marker-removed]"}},
         CheckCase{"the_quote_is_cut_short",
                   "T\nQ-" + Repeated("word P-", 20) + "\n",
-                  {"s.qna:2: warning: \"P-\" further on in the line is removed: shown as \"" +
-                   Repeated("WORD ", 12) + "\xE2\x80\xA6\""}},
+                  {"s.qna:2:8: warning: \"P-\" further on in the line is removed: shown as \"" +
+                   Repeated("WORD ", 12) + "\xE2\x80\xA6\" [marker-removed]"}},
         CheckCase{"control_characters_are_not_passed_to_the_terminal",
                   "T\nQ-x\x1B[2Jy A-\x7F\tz\0!\n"s,
-                  {"s.qna:2: warning: \"A-\" further on in the line is removed: shown as "
-                   "\"X\xEF\xBF\xBD[2JY \xEF\xBF\xBD\tZ\xEF\xBF\xBD!\""}},
+                  {"s.qna:2:10: warning: \"A-\" further on in the line is removed: shown as "
+                   "\"X\xEF\xBF\xBD[2JY \xEF\xBF\xBD\tZ\xEF\xBF\xBD!\" [marker-removed]",
+                   "s.qna:2:4: warning: the question holds 3 control characters, the first "
+                   "U+001B (escape), which the window shows as boxes or leaves out: shown as "
+                   "\"X\xEF\xBF\xBD[2JY \xEF\xBF\xBD\tZ\xEF\xBF\xBD!\" [control-character]"}},
         CheckCase{"an_empty_question_and_answer",
                   "T\nQ-\nA- \n",
-                  {"s.qna:2: warning: the question is empty: its card shows only the heading",
-                   "s.qna:3: warning: the answer is empty: its card shows only the heading"}},
+                  {"s.qna:2: warning: the question is empty: its card shows only the heading "
+                   "[empty-card]",
+                   "s.qna:3: warning: the answer is empty: its card shows only the heading "
+                   "[empty-card]"}},
         CheckCase{"a_question_of_exactly_as_much_as_is_shown",
                   "T\nQ-" + std::string(9978, 'x') + "\n",
                   {}},
         CheckCase{"a_question_of_one_character_more",
                   "T\nQ-" + std::string(9979, 'x') + "\n",
                   {"s.qna:2: warning: the question is too long to show in full: the text area "
-                   "shows the first 9978 of its 9979 characters, then \"\xE2\x80\xA6\""}},
+                   "shows the first 9978 of its 9979 characters, then \"\xE2\x80\xA6\" "
+                   "[card-too-long]"}},
         // Qt counts UTF-16 units: a character beyond U+FFFF takes two.
         CheckCase{"characters_beyond_the_basic_plane_count_twice",
                   "T\nQ-" + Repeated("\xF0\x9F\x98\x80", 4990) + "\n",
                   {"s.qna:2: warning: the question is too long to show in full: the text area "
-                   "shows the first 9978 of its 9980 characters, then \"\xE2\x80\xA6\""}},
+                   "shows the first 9978 of its 9980 characters, then \"\xE2\x80\xA6\" "
+                   "[card-too-long]"}},
         // The card shows the text in capitals, and "ß" is "SS" in capitals.
         CheckCase{"the_length_is_that_of_the_text_in_capitals",
                   "T\nQ-q\nA-" + Repeated("\xC3\x9F", 4991) + "\n",
                   {"s.qna:3: warning: the answer is too long to show in full: the text area "
-                   "shows the first 9980 of its 9982 characters, then \"\xE2\x80\xA6\""}},
-        CheckCase{"a_title_of_as_much_as_is_shown", std::string(200, 't') + "\nQ-q\n", {}},
-        CheckCase{"a_title_too_long",
-                  std::string(201, 't') + "\nQ-q\n",
-                  {"s.qna:1: warning: the title is 201 characters long; only its first 200 are "
-                   "shown, then \"\xE2\x80\xA6\""}},
+                   "shows the first 9980 of its 9982 characters, then \"\xE2\x80\xA6\" "
+                   "[card-too-long]"}},
+        // The title label decides; here it holds 20 characters.
+        CheckCase{"a_title_that_fits_its_line", "ANATOMY OF THE BODY\nQ-q\n", {}},
+        CheckCase{"a_title_too_wide_for_its_line_is_cut_at_a_word",
+                  "ANATOMY OF THE HUMAN BODY\nQ-q\n",
+                  {"s.qna:1:16: warning: the title is too wide for its line: the window shows "
+                   "\"ANATOMY OF THE\xE2\x80\xA6\" [title-too-long]"}},
         CheckCase{"a_blank_title",
                   "\nQ-q\n",
                   {"s.qna:1: warning: the first line, the study's title, is blank: no title is "
-                   "shown"}},
+                   "shown [blank-title]"}},
         CheckCase{"a_study_without_its_title_line",
                   "Q-How much is 1 + 1\nA-2\n",
-                  {"s.qna:1: warning: the first line is the study's title, but it starts with "
+                  {"s.qna:1:1: warning: the first line is the study's title, but it starts with "
                    "\"Q-\": the title reads \"Q-How much is 1 + 1\" and its step shows it as a "
-                   "question; is the title line missing?"}},
-        CheckCase{
-            "no_question_at_all",
-            "SLIDES\nA-a\nP-pictures/ok.jpg\n",
-            {"s.qna:1: error: the study has no question: no line starts with \"Q-\""},
-            [](const Fixture& f) { Picture(f.library / "pictures" / "ok.jpg", "Shown 600x420"); }},
+                   "question; is the title line missing? [marker-in-title]"}},
+        CheckCase{"no_question_at_all",
+                  "SLIDES\nA-a\nP-pictures/ok.jpg\n",
+                  {"s.qna:1: error: the study has no question: no line starts with \"Q-\" "
+                   "[no-question]"},
+                  [](const CheckFixture& f) {
+                      Picture(f.library / "pictures" / "ok.jpg", "Shown 600x420");
+                  }},
         CheckCase{"a_title_alone_has_no_question",
                   "TITLE",
-                  {"s.qna:1: error: the study has no question: no line starts with \"Q-\""}},
-        CheckCase{"an_empty_file", "", {"s.qna:1: error: the file is empty: " + kNoQuestions}},
+                  {"s.qna:1: error: the study has no question: no line starts with \"Q-\" "
+                   "[no-question]"}},
+        CheckCase{"an_empty_file",
+                  "",
+                  {"s.qna:1: error: the file is empty: " + kNoQuestions + " [study-empty]"}},
         CheckCase{"a_file_of_a_byte_order_mark_alone",
                   "\xEF\xBB\xBF",
-                  {"s.qna:1: error: the file holds only a byte order mark: " + kNoQuestions}},
+                  {"s.qna:1: error: the file holds only a byte order mark: " + kNoQuestions +
+                   " [study-empty]"}},
         CheckCase{"a_missing_file",
                   "",
-                  {"s.qna:1: error: no such file"},
-                  [](const Fixture& f) { fs::remove(f.library / "s.qna"); }},
+                  {"s.qna:1: error: no such file [study-unreadable]"},
+                  [](const CheckFixture& f) { fs::remove(f.library / "s.qna"); }},
         CheckCase{"a_folder",
                   "",
-                  {"s.qna:1: error: is a folder, not a study"},
-                  [](const Fixture& f) {
+                  {"s.qna:1: error: is a folder, not a study [study-unreadable]"},
+                  [](const CheckFixture& f) {
                       fs::remove(f.library / "s.qna");
                       fs::create_directory(f.library / "s.qna");
                   }},
-        CheckCase{
-            "a_file_too_big_to_read",
-            "",
-            {"s.qna:1: error: the file is bigger than 256 MiB, so Larkspan reads none of "
-             "it: " +
-             kNoQuestions},
-            [](const Fixture& f) { fs::resize_file(f.library / "s.qna", kLargestStudyBytes + 1); }},
-        CheckCase{"a_relative_picture_is_looked_for_in_the_library",
-                  "T\nQ-q\nP-pictures/here.jpg\n",
-                  {"s.qna:3: error: no picture at \"{lib}/pictures/here.jpg\": the step cannot "
-                   "show it"},
-                  [](const Fixture& f) {
-                      // Beside the program, where the window used to look.
-                      Picture(f.library.parent_path() / "pictures" / "here.jpg", "Shown 600x420");
+        CheckCase{"a_file_too_big_to_read",
+                  "",
+                  {"s.qna:1: error: the file is bigger than 256 MiB, so Larkspan reads none of "
+                   "it: " +
+                   kNoQuestions + " [study-unreadable]"},
+                  [](const CheckFixture& f) {
+                      fs::resize_file(f.library / "s.qna", kLargestStudyBytes + 1);
                   }},
-        CheckCase{"a_picture_beside_a_study_outside_the_library",
-                  "T\nQ-q\nP-pictures/beside.jpg\n",
-                  {"s.qna:3: error: no picture at \"{lib}/pictures/beside.jpg\": the step "
-                   "cannot show it; there is one beside the study, at "
-                   "\"{studies}/pictures/beside.jpg\": copy it into the library with the study"},
-                  [](const Fixture& f) {
-                      Picture(f.studies / "pictures" / "beside.jpg", "Shown 600x420");
-                  },
-                  false},
         CheckCase{
-            "a_picture_in_the_library_for_a_study_outside_it",
-            "T\nQ-q\nP-pictures/both.jpg\n",
-            {},
-            [](const Fixture& f) { Picture(f.library / "pictures" / "both.jpg", "Shown 600x420"); },
-            false},
-        CheckCase{"an_absolute_path_is_taken_as_it_is",
-                  "T\nQ-q\nP-/nowhere/at/all.jpg\n",
-                  {"s.qna:3: error: no picture at \"/nowhere/at/all.jpg\": the step cannot show "
-                   "it"}},
-        CheckCase{
-            "trailing_blanks_that_name_nothing_are_dropped",
-            "T\nQ-q\nP-pictures/ok.jpg \t\n",
-            {},
-            [](const Fixture& f) { Picture(f.library / "pictures" / "ok.jpg", "Shown 600x420"); }},
-        CheckCase{"a_marker_in_a_picture_path",
-                  "T\nQ-q\nP-pictures/Q-A/x.jpg\n",
-                  {"s.qna:3: warning: \"Q-\" in the path is removed: the picture is looked for "
-                   "at \"pictures/A/x.jpg\"",
-                   "s.qna:3: error: no picture at \"{lib}/pictures/A/x.jpg\": the step cannot "
-                   "show it"}},
-        CheckCase{"a_picture_line_without_a_path",
-                  "T\nQ-q\nP-  \n",
-                  {"s.qna:3: error: the picture line names no file: the step shows no picture"}},
+            "a_picture_line_without_a_path",
+            "T\nQ-q\nP-  \n",
+            {"s.qna:3: error: the picture line names no file" + kNotice + " [picture-no-path]"}},
         CheckCase{"a_folder_as_a_picture",
                   "T\nQ-q\nP-pictures\n",
-                  {"s.qna:3: error: \"{lib}/pictures\" is a folder, not a picture: the step "
-                   "cannot show it"}},
+                  {"s.qna:3: error: \"{lib}/pictures\" is a folder, not a picture" + kNotice +
+                   " [picture-not-a-file]"}},
         CheckCase{"each_refused_picture",
                   "T\nQ-q\nP-pictures/1.jpg\nP-pictures/2.jpg\nP-pictures/3.jpg\n"
                   "P-pictures/4.png\nP-pictures/5.jpg\nP-pictures/6.jpg\n",
-                  {"s.qna:3: error: \"{lib}/pictures/1.jpg\" cannot be read: the step cannot "
-                   "show it",
+                  {"s.qna:3: error: \"{lib}/pictures/1.jpg\" cannot be read" + kNotice +
+                       " [picture-unreadable]",
                    "s.qna:4: error: \"{lib}/pictures/2.jpg\" is not a picture that Larkspan "
-                   "reads: the step cannot show it (JPEG suits best)",
-                   "s.qna:5: error: \"{lib}/pictures/3.jpg\" is too big a file to be shown: the "
-                   "step cannot show it",
+                   "reads" +
+                       kNotice + " (JPEG suits best) [picture-unknown]",
+                   "s.qna:5: error: \"{lib}/pictures/3.jpg\" is too big a file to be shown" +
+                       kNotice + " [picture-too-big]",
                    "s.qna:6: error: \"{lib}/pictures/4.png\" is too big to show, at 6000 x 5600 "
-                   "pixels: the step cannot show it",
+                   "pixels" +
+                       kNotice + " [picture-too-big]",
                    "s.qna:7: error: \"{lib}/pictures/5.jpg\" takes too long to decode, a "
-                   "progressive JPEG of too many scans: the step cannot show it",
-                   "s.qna:8: error: \"{lib}/pictures/6.jpg\" takes too long to decode: the step "
-                   "cannot show it"},
-                  [](const Fixture& f) {
+                   "progressive JPEG of too many scans" +
+                       kNotice + " [picture-too-slow]",
+                   "s.qna:8: error: \"{lib}/pictures/6.jpg\" takes too long to decode, more than "
+                   "the 1000 ms Larkspan allows" +
+                       kNotice + " [picture-too-slow]"},
+                  [](const CheckFixture& f) {
                       Picture(f.library / "pictures" / "1.jpg", "Unreadable");
                       Picture(f.library / "pictures" / "2.jpg", "NoPicture");
                       Picture(f.library / "pictures" / "3.jpg", "FileTooBig");
@@ -334,10 +232,46 @@ INSTANTIATE_TEST_SUITE_P(
                       Picture(f.library / "pictures" / "5.jpg", "TooManyScans");
                       Picture(f.library / "pictures" / "6.jpg", "TooSlow");
                   }},
+        // A step that cannot load its picture leaves the last one shown.
+        CheckCase{"the_picture_before_stays_in_view",
+                  "T\nQ-q\nP-pictures/ok.jpg\nQ-r\nP-pictures/gone.jpg\nP-pictures/gone.jpg\n",
+                  {"s.qna:5: error: no picture at \"{lib}/pictures/gone.jpg\": the step cannot "
+                   "show it, and the picture of line 3 stays in view [picture-missing]",
+                   "s.qna:6: error: no picture at \"{lib}/pictures/gone.jpg\": the step cannot "
+                   "show it, and the picture of line 3 stays in view [picture-missing]"},
+                  [](const CheckFixture& f) {
+                      Picture(f.library / "pictures" / "ok.jpg", "Shown 600x420");
+                  }},
+        CheckCase{"a_damaged_picture_shows_only_in_part",
+                  "T\nQ-q\nP-pictures/cut.jpg\n",
+                  {"s.qna:3: warning: \"{lib}/pictures/cut.jpg\" is damaged or cut short: the "
+                   "step shows only part of it [picture-damaged]"},
+                  [](const CheckFixture& f) {
+                      Picture(f.library / "pictures" / "cut.jpg", "Shown 600x420 damaged");
+                  }},
+        // A 16-bit PNG takes eight bytes a pixel, twice what an 8-bit one does.
+        CheckCase{"a_deep_picture_is_too_big_at_its_size",
+                  "T\nQ-q\nP-pictures/deep.png\n",
+                  {"s.qna:3: error: \"{lib}/pictures/deep.png\" is too big to show, at 4200 x "
+                   "4200 pixels (135 MB once decoded)" +
+                   kNotice + " [picture-too-big]"},
+                  [](const CheckFixture& f) {
+                      Picture(f.library / "pictures" / "deep.png",
+                              "TooManyPixels 4200x4200 bytes=141120000");
+                  }},
+        CheckCase{"a_picture_near_the_decoding_budget_is_told_with_its_time",
+                  "T\nQ-q\nP-pictures/quarter.png\nP-pictures/slow.png\n",
+                  {"s.qna:4: warning: \"{lib}/pictures/slow.png\" took 251 ms to decode, over a "
+                   "quarter of the 1000 ms Larkspan allows: a slower computer may not show it "
+                   "[picture-slow]"},
+                  [](const CheckFixture& f) {
+                      Picture(f.library / "pictures" / "quarter.png", "Shown 600x420 ms=250");
+                      Picture(f.library / "pictures" / "slow.png", "Shown 600x420 ms=251");
+                  }},
         CheckCase{"photographs_near_the_box_get_no_note",
                   "T\nQ-q\nP-pictures/4x3.jpg\nP-pictures/16x9.jpg\nP-pictures/3x2.jpg\n",
                   {},
-                  [](const Fixture& f) {
+                  [](const CheckFixture& f) {
                       Picture(f.library / "pictures" / "4x3.jpg", "Shown 4000x3000");
                       Picture(f.library / "pictures" / "16x9.jpg", "Shown 1920x1080");
                       Picture(f.library / "pictures" / "3x2.jpg", "Shown 600x400");
@@ -346,30 +280,88 @@ INSTANTIATE_TEST_SUITE_P(
                   "T\nQ-q\nP-pictures/square.jpg\nP-pictures/wide.jpg\n",
                   {"s.qna:3: note: the picture is 500 x 500 pixels and is stretched to the "
                    "picture box, about 1.5 times as wide as high: it looks 1.5 times as wide as "
-                   "it is",
+                   "it is [picture-stretched]",
                    "s.qna:4: note: the picture is 1000 x 500 pixels and is stretched to the "
                    "picture box, about 1.5 times as wide as high: it looks 1.3 times as high as "
-                   "it is"},
-                  [](const Fixture& f) {
+                   "it is [picture-stretched]"},
+                  [](const CheckFixture& f) {
                       Picture(f.library / "pictures" / "square.jpg", "Shown 500x500");
                       Picture(f.library / "pictures" / "wide.jpg", "Shown 1000x500");
                   }},
         CheckCase{"a_title_that_is_a_picture_is_checked_as_one",
-                  "P-pictures/nothing.jpg\nQ-q\n",
-                  {"s.qna:1: warning: the first line is the study's title, but it starts with "
-                   "\"P-\": the title reads \"P-pictures/nothing.jpg\" and its step shows it as "
-                   "a picture; is the title line missing?",
-                   "s.qna:1: error: no picture at \"{lib}/pictures/nothing.jpg\": the step "
-                   "cannot show it"}},
+                  "P-pictures/no.jpg\nQ-q\n",
+                  {"s.qna:1:1: warning: the first line is the study's title, but it starts with "
+                   "\"P-\": the title reads \"P-pictures/no.jpg\" and its step shows it as "
+                   "a picture; is the title line missing? [marker-in-title]",
+                   "s.qna:1: error: no picture at \"{lib}/pictures/no.jpg\"" + kNotice +
+                       " [picture-missing]"}},
+        // Text the window shows garbled.
+        CheckCase{"a_damaged_byte_in_a_file_marked_as_utf8",
+                  "\xEF\xBB\xBF"
+                  "CAF\xC9\r\nQ-caf\xC9 au lait\r\n",
+                  {"s.qna:1:4: warning: the title shows \"\xEF\xBF\xBD\" where its file held "
+                   "bytes that are no text: shown as \"CAF\xEF\xBF\xBD\" [replacement-character]",
+                   "s.qna:2:6: warning: the question shows \"\xEF\xBF\xBD\" where its file held "
+                   "bytes that are no text: shown as \"CAF\xEF\xBF\xBD AU LAIT\" "
+                   "[replacement-character]"}},
+        // Windows-1252 leaves five bytes undefined.
+        CheckCase{"an_undefined_byte_of_windows_1252",
+                  "T\r\nA-\x81 ok\r\nQ-q\r\n",
+                  {"s.qna:2:3: warning: the answer shows \"\xEF\xBF\xBD\" where its file held "
+                   "bytes that are no text: shown as \"\xEF\xBF\xBD OK\" "
+                   "[replacement-character]"}},
+        CheckCase{"a_vertical_tab_shows_as_a_box",
+                  "T\nQ-a\vb\n",
+                  {"s.qna:2:4: warning: the question holds a control character, U+000B "
+                   "(vertical tab), which the window shows as a box: shown as "
+                   "\"A\xEF\xBF\xBD"
+                   "B\" [control-character]"}},
+        CheckCase{"a_null_shows_as_a_box",
+                  "T\nQ-q\nA-a\0b\n"s,
+                  {"s.qna:3:4: warning: the answer holds a control character, U+0000 (null), "
+                   "which the window shows as a box: shown as \"A\xEF\xBF\xBD"
+                   "B\" [control-character]"}},
+        CheckCase{"a_form_feed_does_not_show",
+                  "T\nQ-one\ftwo\n",
+                  {"s.qna:2:6: warning: the question holds a control character, U+000C (form "
+                   "feed), which the window does not show: shown as \"ONE\xEF\xBF\xBDTWO\" "
+                   "[control-character]"}},
+        CheckCase{"a_c1_control_character",
+                  "T\nQ-x\xC2\x85y\n",
+                  {"s.qna:2:4: warning: the question holds a control character, U+0085, which "
+                   "the window shows as a box: shown as \"X\xEF\xBF\xBDY\" "
+                   "[control-character]"}},
+        CheckCase{"an_escape_in_the_title",
+                  "T\x1B[31m\nQ-q\n",
+                  {"s.qna:1:2: warning: the title holds a control character, U+001B (escape), "
+                   "which the window shows as a box: shown as \"T\xEF\xBF\xBD[31m\" "
+                   "[control-character]"}},
+        // CR CR LF: every line end read as two, said once for the file.
+        CheckCase{"lines_that_end_in_cr_cr_lf",
+                  "T\r\r\nQ-q\r\r\n\r\nA-a\r\r\n",
+                  {"s.qna:2: warning: 3 lines end in CR CR LF, which reads as two line ends: "
+                   "stepping shows a blank after each of them; save the study with CR LF or LF "
+                   "line ends [double-line-end]",
+                   "s.qna:5: warning: blank line: this step shows nothing new [blank-line]"}},
+        CheckCase{"utf16_lines_that_end_in_cr_cr_lf",
+                  Utf16Le("T\r\r\nQ-q\r\r\n"),
+                  {"s.qna:2: warning: 2 lines end in CR CR LF, which reads as two line ends: "
+                   "stepping shows a blank after each of them; save the study with CR LF or LF "
+                   "line ends [double-line-end]"}},
+        CheckCase{"one_line_that_ends_in_cr_cr_lf",
+                  "T\nQ-q\r\r\nA-a\n",
+                  {"s.qna:3: warning: a line ends in CR CR LF, which reads as two line ends: "
+                   "stepping shows a blank after it; save the study with CR LF or LF line ends "
+                   "[double-line-end]"}},
         CheckCase{.name = "a_name_the_library_does_not_list",
                   .study = "T\nQ-q\n",
                   .findings = {"notes.txt:1: warning: the name does not end in \".qna\": the "
-                               "library does not list it"},
+                               "library does not list it [unlisted-name]"},
                   .fileName = "notes.txt"},
         CheckCase{.name = "a_hidden_name",
                   .study = "T\nQ-q\n",
                   .findings = {".s.qna:1: warning: the name starts with \".\": the library "
-                               "does not list hidden files"},
+                               "does not list hidden files [unlisted-name]"},
                   .fileName = ".s.qna"},
         CheckCase{.name = "the_current_study_by_its_name",
                   .study = "T\nQ-q\n",
@@ -377,52 +369,53 @@ INSTANTIATE_TEST_SUITE_P(
                   .fileName = "DEFAULT.INI"},
         CheckCase{"verbose_tells_the_reading",
                   "T\r\nQ-q\r\nA-a\n",
-                  {"s.qna:1: note: read as UTF-8; 3 lines; line ends: 2 CR LF, 1 LF"},
-                  [](const Fixture&) {},
+                  {"s.qna:1: note: read as UTF-8; 3 lines; line ends: 2 CR LF, 1 LF [reading]"},
+                  [](const CheckFixture&) {},
                   true,
                   true},
         CheckCase{"verbose_points_at_each_windows_1252_line",
                   "CAF\xC3\x89\r\nQ-caf\xE9\r\nA-ok\r\nA-\x80 10",
                   {"s.qna:1: note: read as UTF-8; 4 lines, 2 of them read as Windows-1252; line "
-                   "ends: 3 CR LF",
-                   "s.qna:2: note: not UTF-8, so read as Windows-1252: \"Q-caf\xC3\xA9\"",
-                   "s.qna:4: note: not UTF-8, so read as Windows-1252: \"A-\xE2\x82\xAC 10\""},
-                  [](const Fixture&) {},
+                   "ends: 3 CR LF [reading]",
+                   "s.qna:2: note: not UTF-8, so read as Windows-1252: \"Q-caf\xC3\xA9\" "
+                   "[not-utf8]",
+                   "s.qna:4: note: not UTF-8, so read as Windows-1252: \"A-\xE2\x82\xAC 10\" "
+                   "[not-utf8]"},
+                  [](const CheckFixture&) {},
                   true,
                   true},
         CheckCase{"verbose_points_at_damaged_lines_of_a_marked_file",
                   "\xEF\xBB\xBFT\nQ-\x91x\n",
                   {"s.qna:1: note: read as UTF-8 with a byte order mark; 2 lines, 1 of them "
-                   "damaged; line ends: 2 LF",
+                   "damaged; line ends: 2 LF [reading]",
                    "s.qna:2: note: bytes that are not UTF-8 are shown as \"\xEF\xBF\xBD\": "
-                   "\"Q-\xEF\xBF\xBDx\""},
-                  [](const Fixture&) {},
+                   "\"Q-\xEF\xBF\xBDx\" [not-utf8]",
+                   "s.qna:2:3: warning: the question shows \"\xEF\xBF\xBD\" where its file held "
+                   "bytes that are no text: shown as \"\xEF\xBF\xBDX\" [replacement-character]"},
+                  [](const CheckFixture&) {},
                   true,
                   true},
         CheckCase{"verbose_reads_utf16",
                   "\xFF\xFET\0\r\0\n\0Q\0-\0q\0"s,
                   {"s.qna:1: note: read as UTF-16 LE with a byte order mark; 2 lines; line "
-                   "ends: 1 CR LF"},
-                  [](const Fixture&) {},
+                   "ends: 1 CR LF [reading]"},
+                  [](const CheckFixture&) {},
                   true,
                   true},
         CheckCase{"verbose_tells_the_reading_of_an_empty_study",
                   "\xFE\xFF",
                   {"s.qna:1: note: read as UTF-16 BE with a byte order mark; 0 lines; line "
-                   "ends: none",
-                   "s.qna:1: error: the file holds only a byte order mark: " + kNoQuestions},
-                  [](const Fixture&) {},
+                   "ends: none [reading]",
+                   "s.qna:1: error: the file holds only a byte order mark: " + kNoQuestions +
+                       " [study-empty]"},
+                  [](const CheckFixture&) {},
                   true,
                   true}),
     RowName());
 
-}  // namespace
-
-namespace {
-
 // Permissions mean nothing to root, so this runs as nobody.
 TEST(StudyCheckFileTest, AFileThatCannotBeReadIsAnError) {
-    Fixture fixture;
+    CheckFixture fixture;
     const fs::path file = fixture.studies / "locked.qna";
     WriteFile(file, "T\nQ-q\n");
     fs::permissions(file, fs::perms::none);
@@ -434,7 +427,7 @@ TEST(StudyCheckFileTest, AFileThatCannotBeReadIsAnError) {
                   checks.Expect(
                       findings ==
                           std::vector<Finding>{
-                              {1, Severity::Error,
+                              {1, 0, FindingKind::StudyUnreadable,
                                "cannot be read (Permission denied): stepping shows \"There are no "
                                "questions in the current study. Please load a study\""}},
                       "one error on line 1: cannot be read (Permission denied)");
@@ -445,7 +438,7 @@ TEST(StudyCheckFileTest, AFileThatCannotBeReadIsAnError) {
 // Findings come from what the program itself does when it steps: the
 // picture asked for is the file the window would load.
 TEST(StudyCheckLinesTest, AsksForThePictureTheWindowWouldLoad) {
-    Fixture fixture;
+    CheckFixture fixture;
     std::vector<fs::path> asked;
     const CheckSettings settings{fixture.library,
                                  [&](const fs::path& file) {
@@ -462,14 +455,10 @@ TEST(StudyCheckLinesTest, AsksForThePictureTheWindowWouldLoad) {
                                             fixture.library / "c .jpg"}));
 }
 
-}  // namespace
-
-namespace {
-
 // A study named without its folder lies in the current one, and so do the
 // pictures beside it.
 TEST(StudyCheckFileTest, APictureBesideAStudyNamedWithoutItsFolderIsFound) {
-    Fixture fixture;
+    CheckFixture fixture;
     WriteFile(fixture.studies / "s.qna", "T\nQ-q\nP-pictures/beside.jpg\n");
     WriteFile(fixture.studies / "pictures" / "beside.jpg", "Shown 600x420");
     const fs::path started = fs::current_path();
@@ -478,11 +467,10 @@ TEST(StudyCheckFileTest, APictureBesideAStudyNamedWithoutItsFolderIsFound) {
         CheckStudyFile("s.qna", CheckSettings{fixture.library, FakeInspect, false});
     fs::current_path(started);
     EXPECT_EQ(Printed("s.qna", findings),
-              std::vector<std::string>{Expand(
-                  "s.qna:3: error: no picture at \"{lib}/pictures/beside.jpg\": the step cannot "
-                  "show it; there is one beside the study, at \"pictures/beside.jpg\": copy it "
-                  "into the library with the study",
-                  fixture)});
+              std::vector<std::string>{fixture.Expand(
+                  "s.qna:3: error: no picture at \"{lib}/pictures/beside.jpg\"" + kNotice +
+                  "; there is one beside the study, at \"pictures/beside.jpg\": copy it into "
+                  "the library with the study [picture-missing]")});
 }
 
 }  // namespace

@@ -238,7 +238,9 @@ TEST_F(WindowTest, ATenMegabyteLineIsShownCutShortWithoutFreezingTheWindow) {
 TEST_F(WindowTest, ATenMegabyteTitleIsShownCutShort) {
     Open("T" + std::string(10 << 20, 'x') + "\r\nQ-q\r\n");
     form->centralWidget()->grab();
-    EXPECT_EQ(Find<QLabel>(kTitle)->text().size(), 201);
+    const auto* title = Find<QLabel>(kTitle);
+    EXPECT_TRUE(title->text().endsWith(QChar(0x2026)));
+    EXPECT_LE(title->fontMetrics().horizontalAdvance(title->text()), title->contentsRect().width());
     EXPECT_EQ(ShownText(Find(kTextArea)).size(), 10001);
     Click(kStep);
     Click(kStep);

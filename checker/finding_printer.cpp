@@ -1,0 +1,109 @@
+// SPDX-FileCopyrightText: the Larkspan developers
+//
+// SPDX-License-Identifier: MIT
+
+#include "checker/finding_printer.h"
+
+#include <cstdio>
+
+#include "checker/quoted_text.h"
+#include "checker/study_check.h"
+#include "study/encoding.h"
+
+namespace larkspan {
+
+namespace {
+
+// GCC's colours (its GCC_COLORS default): the place in bold, errors in
+// bold red, warnings in bold magenta, notes in bold cyan.
+constexpr std::string_view kBold = "\x1B[1m";
+constexpr std::string_view kReset = "\x1B[m";
+constexpr std::string_view kSeverityColours[] = {"\x1B[1;31m", "\x1B[1;35m", "\x1B[1;36m"};
+
+std::string JsonNumberOrNull(long value) {
+    return value > 0 ? std::to_string(value) : "null";
+}
+
+// "FILE:LINE:COLUMN:", as far as the finding has them.
+std::string Place(std::string_view file, const Finding& finding) {
+    std::string place = ShownName(file) + ":";
+    if (finding.line > 0) {
+        place += std::to_string(finding.line) + ":";
+        if (finding.column > 0) {
+            place += std::to_string(finding.column) + ":";
+        }
+    }
+    return place;
+}
+
+}  // namespace
+
+std::string FormatFinding(std::string_view file, const Finding& finding) {
+    const FindingKindInfo& info = InfoOf(finding.kind);
+    return Place(file, finding) + " " + std::string(SeverityName(info.severity)) + ": " +
+           finding.text + " [" + std::string(info.code) + "]";
+}
+
+std::string JsonString(std::string_view text) {
+    std::string utf8;
+    AppendRepairedUtf8(text, utf8);
+    std::string json = "\"";
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        const bool c1 =
+            c == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) < 0xA0;
+        if (c == '"' || c == '\\') {
+            json += '\\';
+            json += static_cast<char>(c);
+        } else if (c < 0x20 || c == 0x7F || c1) {
+            const unsigned code = c1 ? static_cast<unsigned char>(utf8[++i]) : c;
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", code);
+            json += escaped;
+        } else {
+            json += static_cast<char>(c);
+        }
+    }
+    return json + "\"";
+}
+
+void FindingPrinter::Print(std::string_view file, const Finding& finding) {
+    if (style_.Ignores(finding.kind)) {
+        return;
+    }
+    const FindingKindInfo& info = InfoOf(finding.kind);
+    const Severity severity = style_.warningsAreErrors && info.severity == Severity::Warning
+                                  ? Severity::Error
+                                  : info.severity;
+    anyError_ = anyError_ || severity == Severity::Error;
+    if (style_.errorsOnly && severity != Severity::Error) {
+        return;
+    }
+    if (style_.json) {
+        out_ << (anyPrinted_ ? ",\n" : "[\n") << "{\"file\": " << JsonString(file)
+             << ", \"line\": " << JsonNumberOrNull(finding.line)
+             << ", \"column\": " << JsonNumberOrNull(finding.column) << ", \"severity\": \""
+             << SeverityName(severity) << "\", \"code\": \"" << info.code
+             << "\", \"message\": " << JsonString(finding.text) << "}";
+        anyPrinted_ = true;
+        return;
+    }
+    anyPrinted_ = true;
+    const std::string place = Place(file, finding);
+    const std::string_view name = SeverityName(severity);
+    if (!style_.colour) {
+        out_ << place << ' ' << name << ": " << finding.text << " [" << info.code << "]\n";
+        return;
+    }
+    const std::string_view colour = kSeverityColours[static_cast<int>(severity)];
+    out_ << kBold << place << kReset << ' ' << colour << name << ':' << kReset << ' '
+         << finding.text << " [" << colour << info.code << kReset << "]\n";
+}
+
+void FindingPrinter::Finish() {
+    if (style_.json) {
+        out_ << (anyPrinted_ ? "\n]\n" : "[]\n");
+    }
+}
+
+}  // namespace larkspan

@@ -1,0 +1,49 @@
+// SPDX-FileCopyrightText: the Larkspan developers
+//
+// SPDX-License-Identifier: MIT
+
+#pragma once
+
+#include <array>
+#include <ostream>
+#include <string_view>
+
+#include "checker/finding.h"
+
+namespace larkspan {
+
+// How findings are printed, as the command line asks.
+struct PrintStyle {
+    bool json = false;    // one JSON array, for tools
+    bool colour = false;  // gcc's colours, for a terminal
+    bool warningsAreErrors = false;
+    bool errorsOnly = false;
+    std::array<bool, 64> ignored{};  // by FindingKind
+
+    bool Ignores(FindingKind kind) const { return ignored[static_cast<std::size_t>(kind)]; }
+};
+
+// Prints each finding on a line of its own, leaving out the kinds ignored,
+// and keeps count of the errors among them.
+class FindingPrinter {
+public:
+    FindingPrinter(std::ostream& out, const PrintStyle& style) : out_(out), style_(style) {}
+
+    // `file` as the user named it, or as the library lists it.
+    void Print(std::string_view file, const Finding& finding);
+    // Ends the output: closes the JSON array.
+    void Finish();
+
+    bool AnyError() const { return anyError_; }
+
+private:
+    std::ostream& out_;
+    const PrintStyle& style_;
+    bool anyError_ = false;
+    bool anyPrinted_ = false;
+};
+
+// `text` as a JSON string: valid UTF-8, every control character escaped.
+std::string JsonString(std::string_view text);
+
+}  // namespace larkspan

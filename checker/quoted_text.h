@@ -1,0 +1,63 @@
+// SPDX-FileCopyrightText: the Larkspan developers
+//
+// SPDX-License-Identifier: MIT
+
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace larkspan {
+
+// How the checker puts a study's own text, and file names, into a finding:
+// whatever the bytes, a finding stays one line of valid UTF-8 that does
+// nothing to the terminal it is printed on.
+
+// Quoted text is cut here, so that a finding fits a line or two of a
+// terminal; a path is cut later, since its end is what tells.
+inline constexpr std::size_t kMostQuotedCharacters = 60;
+inline constexpr std::size_t kMostQuotedPathCharacters = 200;
+inline constexpr std::size_t kWhole = std::string_view::npos;
+
+inline constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
+inline constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+// The text between quotes, as valid UTF-8 with every control character
+// (C0 but tab, DEL, C1) shown as U+FFFD, cut after `most` characters.
+std::string Quote(std::string_view text, std::size_t most = kMostQuotedCharacters);
+
+// A file name as a finding starts with it: as it is when it is plain UTF-8,
+// so that editors can open it; quoted as above when it is not, or holds a
+// control character (a newline would split the finding, an escape sequence
+// would act on the terminal).
+std::string ShownName(std::string_view name);
+
+// Whether `byte` begins a character of UTF-8 (is no continuation byte).
+constexpr bool StartsCharacter(char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+}
+
+// The characters of the UTF-8 text before `byteOffset`: a column less one.
+long CharactersBefore(std::string_view utf8, std::size_t byteOffset);
+
+// The UTF-16 units the window shows of UTF-8 text: Qt counts in them, and
+// the window makes each CR LF one line break first.
+long ShownUnits(std::string_view utf8);
+
+bool IsBlank(std::string_view text);
+
+// The code point whose UTF-8 starts at `at` (valid UTF-8 assumed), and how
+// many bytes it takes.
+struct CodePoint {
+    char32_t value;
+    std::size_t length;
+};
+CodePoint CodePointAt(std::string_view utf8, std::size_t at);
+
+// "U+00A0", as people look a character up.
+std::string CodePointName(char32_t c);
+
+std::string Plural(long count, std::string_view one, std::string_view many);
+
+}  // namespace larkspan

@@ -1,0 +1,253 @@
+// SPDX-FileCopyrightText: the Larkspan developers
+//
+// SPDX-License-Identifier: MIT
+
+#include "checker/study_reading.h"
+
+#include <cstring>
+#include <new>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+#include "checker/quoted_text.h"
+#include "stepping/step.h"
+#include "study/file_access.h"
+#include "study/folder_names.h"
+#include "study/load_study.h"
+#include "study/study_text.h"
+
+namespace larkspan {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kNoQuestionsShown = "stepping shows \"" + std::string(kNoQuestionsText) + "\"";
+
+// Why a study could not be read, in the user's words.
+std::string WhyNotReadWords(const ReadFailure& failure) {
+    switch (failure.why) {
+        case ReadFailure::Why::Missing:
+            return "no such file";
+        case ReadFailure::Why::Folder:
+            return "is a folder, not a study";
+        case ReadFailure::Why::NotAFile:
+            return "is not a regular file, and Larkspan reads no study from it";
+        case ReadFailure::Why::TooBig:
+            return "the file is bigger than " + std::to_string(kLargestStudyBytes >> 20) +
+                   " MiB, so Larkspan reads none of it: " + kNoQuestionsShown;
+        case ReadFailure::Why::Refused:
+            break;
+    }
+    return "cannot be read" + (failure.detail.empty() ? "" : " (" + failure.detail + ")") + ": " +
+           kNoQuestionsShown;
+}
+
+std::string EncodingWords(StudyEncoding encoding) {
+    switch (encoding) {
+        case StudyEncoding::Utf8WithBom:
+            return "UTF-8 with a byte order mark";
+        case StudyEncoding::Utf8OrWindows1252:
+            break;
+        case StudyEncoding::Utf16LeWithBom:
+            return "UTF-16 LE with a byte order mark";
+        case StudyEncoding::Utf16BeWithBom:
+            return "UTF-16 BE with a byte order mark";
+        case StudyEncoding::Utf16Le:
+            return "UTF-16 LE without a byte order mark";
+        case StudyEncoding::Utf16Be:
+            return "UTF-16 BE without a byte order mark";
+    }
+    return "UTF-8";
+}
+
+std::string LineEndWords(const StudyTextReading& reading) {
+    std::string words;
+    for (const auto& [count, name] :
+         {std::pair{reading.crLfEnds, "CR LF"}, std::pair{reading.crEnds, "CR"},
+          std::pair{reading.lfEnds, "LF"}}) {
+        if (count > 0) {
+            words += (words.empty() ? "" : ", ") + std::to_string(count) + " " + name;
+        }
+    }
+    return words.empty() ? "none" : words;
+}
+
+// The notes of -v: how the file was read, and each line that was not UTF-8.
+void AddReadingNotes(const StudyTextReading& reading, const LineList& lines,
+                     std::vector<Finding>& findings) {
+    const bool marked = reading.encoding == StudyEncoding::Utf8WithBom;
+    std::string text = "read as " + EncodingWords(reading.encoding) + "; " +
+                       Plural(reading.lines, "line", "lines");
+    if (!reading.foreignLines.empty()) {
+        text += ", " + std::to_string(reading.foreignLines.size()) +
+                (marked ? " of them damaged" : " of them read as Windows-1252");
+    }
+    text += "; line ends: " + LineEndWords(reading);
+    findings.push_back({1, 0, FindingKind::Reading, std::move(text)});
+    for (const long index : reading.foreignLines) {
+        findings.push_back({index + 1, 0, FindingKind::NotUtf8,
+                            (marked ? "bytes that are not UTF-8 are shown as \"" +
+                                          std::string(kReplacement) + "\": "
+                                    : "not UTF-8, so read as Windows-1252: ") +
+                                Quote(lines.Line(index))});
+    }
+}
+
+bool Contains(std::string_view bytes, std::string_view pattern) {
+    return ::memmem(bytes.data(), bytes.size(), pattern.data(), pattern.size()) != nullptr;
+}
+
+// Whether two CRs follow one another anywhere. memmem finds a CR on every
+// line of a CR LF file and looks on from each, which took a fifth of the
+// check of a million lines; comparing sixteen pairs at a time does not.
+bool HasTwoCrsInARow(std::string_view bytes) {
+    std::size_t i = 0;
+#ifdef __SSE2__
+    const __m128i cr = _mm_set1_epi8('\r');
+    for (; i + 17 <= bytes.size(); i += 16) {
+        const auto* at = reinterpret_cast<const __m128i*>(bytes.data() + i);
+        const __m128i here = _mm_cmpeq_epi8(_mm_loadu_si128(at), cr);
+        const __m128i next = _mm_cmpeq_epi8(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i + 1)), cr);
+        if (_mm_movemask_epi8(_mm_and_si128(here, next)) != 0) {
+            return true;
+        }
+    }
+#endif
+    for (; i + 1 < bytes.size(); ++i) {
+        if (bytes[i] == '\r' && bytes[i + 1] == '\r') {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The blank lines that a CR CR LF makes: some programs that convert line
+// ends, and some transfers, turn CR LF into CR CR LF, and the CR alone ends
+// a line before the CR LF ends an empty one. Counted the way the study
+// reader counts lines, in 8-bit or UTF-16 units.
+std::vector<long> BlankLinesFromDoubledEnds(std::string_view bytes) {
+    using namespace std::string_view_literals;
+    const bool mayBeUtf16 =
+        bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF") ||
+        std::memchr(bytes.data(), '\0', std::min<std::size_t>(bytes.size(), 4096)) != nullptr;
+    if (!HasTwoCrsInARow(bytes) &&
+        !(mayBeUtf16 && (Contains(bytes, "\r\0\r\0"sv) || Contains(bytes, "\0\r\0\r"sv)))) {
+        return {};
+    }
+    const StudyEncoding encoding = DescribeStudyText(bytes).encoding;
+    const bool wide =
+        encoding != StudyEncoding::Utf8WithBom && encoding != StudyEncoding::Utf8OrWindows1252;
+    const bool bigEndian =
+        encoding == StudyEncoding::Utf16BeWithBom || encoding == StudyEncoding::Utf16Be;
+    const std::size_t width = wide ? 2 : 1;
+    const std::size_t units = bytes.size() / width;
+    const auto unit = [&](std::size_t i) -> unsigned {
+        if (i >= units) {
+            return 0;
+        }
+        if (!wide) {
+            return static_cast<unsigned char>(bytes[i]);
+        }
+        const auto first = static_cast<unsigned char>(bytes[2 * i]);
+        const auto second = static_cast<unsigned char>(bytes[2 * i + 1]);
+        return bigEndian ? first << 8 | second : second << 8 | first;
+    };
+    const bool marked = encoding == StudyEncoding::Utf8WithBom ||
+                        encoding == StudyEncoding::Utf16LeWithBom ||
+                        encoding == StudyEncoding::Utf16BeWithBom;
+    std::vector<long> blanks;
+    long line = 0;
+    for (std::size_t i = !marked ? 0 : wide ? 1 : 3; i < units; ++i) {
+        const unsigned u = unit(i);
+        if (u == '\r' && unit(i + 1) == '\r' && unit(i + 2) == '\n') {
+            blanks.push_back(line + 1);
+            line += 2;
+            i += 2;
+        } else if (u == '\r' && unit(i + 1) == '\n') {
+            ++line;
+            ++i;
+        } else if (u == '\r' || u == '\n') {
+            ++line;
+        }
+    }
+    return blanks;
+}
+
+}  // namespace
+
+ReadStudy ReadStudyBytes(std::string bytes, bool verbose) {
+    ReadStudy read;
+    const std::size_t fileBytes = bytes.size();
+    // What -v tells is worked out before the bytes go to the lines.
+    std::optional<StudyTextReading> reading;
+    if (verbose) {
+        reading = DescribeStudyText(bytes);
+    }
+    read.blankFromDoubledEnds = BlankLinesFromDoubledEnds(bytes);
+    try {
+        read.lines = DecodeStudyLines(std::move(bytes));
+    } catch (const std::bad_alloc&) {
+        read.findings = {{1, 0, FindingKind::StudyUnreadable,
+                          "cannot be read (not enough memory): " + kNoQuestionsShown}};
+        return read;
+    }
+    if (reading) {
+        AddReadingNotes(*reading, read.lines, read.findings);
+    }
+    if (read.lines.Empty()) {
+        read.findings.push_back(
+            {1, 0, FindingKind::StudyEmpty,
+             (fileBytes == 0 ? "the file is empty: " : "the file holds only a byte order mark: ") +
+                 kNoQuestionsShown});
+        return read;
+    }
+    if (!read.blankFromDoubledEnds.empty()) {
+        const long count = static_cast<long>(read.blankFromDoubledEnds.size());
+        read.findings.push_back(
+            {read.blankFromDoubledEnds.front() + 1, 0, FindingKind::DoubleLineEnd,
+             (count == 1 ? std::string("a line ends") : std::to_string(count) + " lines end") +
+                 " in CR CR LF, which reads as two line ends: stepping shows a blank after " +
+                 (count == 1 ? "it" : "each of them") +
+                 "; save the study with CR LF or LF line ends"});
+    }
+    return read;
+}
+
+std::optional<std::string> ReadStudyFileBytes(const fs::path& file,
+                                              std::vector<Finding>& findings) {
+    // Read as ReadStudyFile reads a study, from one read of the file.
+    try {
+        std::optional<std::string> bytes = ReadRegularFile(file, kLargestStudyBytes);
+        if (!bytes) {
+            findings.push_back({1, 0, FindingKind::StudyUnreadable,
+                                WhyNotReadWords(WhyNotRead(file, kLargestStudyBytes))});
+        }
+        return bytes;
+    } catch (const std::bad_alloc&) {
+        findings.push_back({1, 0, FindingKind::StudyUnreadable,
+                            "cannot be read (not enough memory): " + kNoQuestionsShown});
+        return std::nullopt;
+    }
+}
+
+std::optional<Finding> UnlistedName(const fs::path& file) {
+    const std::string name = file.filename().string();
+    if (EqualsIgnoringCase(name, "default.ini")) {
+        return std::nullopt;  // the current study, which is read all the same
+    }
+    if (name.starts_with('.')) {
+        return Finding{1, 0, FindingKind::UnlistedName,
+                       "the name starts with \".\": the library does not list hidden files"};
+    }
+    if (!MatchesPattern(name, kStudyPattern)) {
+        return Finding{1, 0, FindingKind::UnlistedName,
+                       "the name does not end in \".qna\": the library does not list it"};
+    }
+    return std::nullopt;
+}
+
+}  // namespace larkspan

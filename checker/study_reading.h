@@ -1,0 +1,39 @@
+// SPDX-FileCopyrightText: the Larkspan developers
+//
+// SPDX-License-Identifier: MIT
+
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "checker/finding.h"
+#include "study/line_list.h"
+
+namespace larkspan {
+
+// A study read as the program reads it, with what the checker says of the
+// reading itself.
+struct ReadStudy {
+    LineList lines;
+    // With -v, how the bytes were read; an empty study; lines that end in
+    // CR CR LF.
+    std::vector<Finding> findings;
+    // The blank lines, counted from 0 and in order, that a CR CR LF made.
+    std::vector<long> blankFromDoubledEnds;
+};
+
+ReadStudy ReadStudyBytes(std::string bytes, bool verbose);
+
+// The bytes of a study file, read as the program reads a study; nothing,
+// and the finding that says why, when it reads none of it.
+std::optional<std::string> ReadStudyFileBytes(const std::filesystem::path& file,
+                                              std::vector<Finding>& findings);
+
+// The finding for a file that the library would not list, and which is
+// therefore no study the user can choose.
+std::optional<Finding> UnlistedName(const std::filesystem::path& file);
+
+}  // namespace larkspan
