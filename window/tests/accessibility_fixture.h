@@ -15,10 +15,12 @@
 
 namespace larkspan {
 
-// What the window told assistive technology: about which object, what, and
-// for an object that showed, the name it had then.
+// What the window told assistive technology: about which object (and which
+// of its children, or -1), what, and for an object that showed, the name it
+// had then.
 struct Told {
     const QObject* about;
+    int child;
     QAccessible::Event event;
     QString name;
 };

@@ -44,7 +44,7 @@ public:
                 name = shown->text(QAccessible::Name);
             }
         }
-        larkspan::recording->push_back({event->object(), event->type(), name});
+        larkspan::recording->push_back({event->object(), event->child(), event->type(), name});
     }
 };
 
@@ -372,6 +372,21 @@ TEST_F(AccessibilityTest, ANameHasTheFocusOnlyWhileTheListHasIt) {
     EXPECT_FALSE(math->state().focused);
     EXPECT_TRUE(math->state().selected);
     EXPECT_EQ(Accessible(library)->focusChild(), nullptr);
+}
+
+// Qt tells only of the list, until the name with the focus changes.
+TEST_F(AccessibilityTest, TheFocusEnteringTheListTellsWhichNameHasIt) {
+    Open("T\r\nQ-q\r\n");
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    auto* library = Find<QListWidget>(kLibraryList);
+    library->setCurrentRow(1);
+    told.clear();
+    library->setFocus();
+    const bool toldOfMath = std::any_of(told.begin(), told.end(), [&](const Told& t) {
+        return t.about == library && t.event == QAccessible::Focus && t.child == 1;
+    });
+    EXPECT_TRUE(toldOfMath);
 }
 
 TEST_F(AccessibilityTest, ANamesActionLoadsItsStudyAsADoubleClickDoes) {
