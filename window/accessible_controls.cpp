@@ -14,7 +14,6 @@
 
 #include "window/accessible_texts.h"
 #include "window/controls.h"
-#include "window/qt_text.h"
 
 namespace larkspan {
 
@@ -52,6 +51,8 @@ public:
     QAccessible::State state() const override { return Hidden(QAccessibleWidget::state()); }
 };
 
+// A label that reports itself hidden while it is covered. Uncovered, it is
+// replaced by a fresh one (see SetCovered).
 class CoverableAccessible : public QAccessibleWidget {
 public:
     CoverableAccessible(QLabel* label, QAccessible::Role role) : QAccessibleWidget(label, role) {}
@@ -71,14 +72,11 @@ public:
 
     bool Covered() const { return covered_; }
 
-    void SetCovered(bool covered) {
-        if (covered == covered_) {
-            return;
-        }
-        covered_ = covered;
-        // Shown or hidden, to the reader, as if the label itself were.
+    void Cover() {
+        covered_ = true;
+        // Hidden, to the reader, as if the label itself were.
         if (widget()->isVisible()) {
-            Tell(widget(), covered ? QAccessible::ObjectHide : QAccessible::ObjectShow);
+            Tell(widget(), QAccessible::ObjectHide);
         }
     }
 
@@ -295,8 +293,8 @@ private:
     }
 
     mutable std::map<int, QAccessible::Id> studies_;
-    // Qt may drop this description before the list's model goes, which
-    // tells of its end: the connections end with the description.
+    // Qt drops this description as the list goes, before the list's model,
+    // which tells of its own end as a reset: the connections go with it.
     QObject connections_;
 };
 
@@ -349,16 +347,17 @@ void SetCovered(QLabel* label, bool covered) {
         return;
     }
     if (covered) {
-        coverable->SetCovered(true);
+        coverable->Cover();
         return;
     }
     // A screen reader keeps the states it read of an object and follows only
     // its showing from Qt's events, not its visibility; one that first read
     // the label covered would go on taking it for hidden. A new description
     // is a new object to it, which it reads afresh.
-    auto* fresh = new CoverableAccessible(label, coverable->role());
-    Install(fresh);
-    Tell(label, QAccessible::ObjectShow);
+    Install(new CoverableAccessible(label, coverable->role()));
+    if (label->isVisible()) {
+        Tell(label, QAccessible::ObjectShow);
+    }
 }
 
 void DescribeSpeedList(QComboBox* list) {

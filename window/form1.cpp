@@ -271,7 +271,8 @@ void Form1::BindEvents() {
         }
     });
     platform_.OnPictureArrived([this](PictureHandle picture) {
-        Handle([this, &picture] { ShowPictureThatArrived(state_, std::move(picture)); });
+        Handle([this, &picture] { ShowPictureThatArrived(state_, std::move(picture)); },
+               Told::LatePicture);
     });
     connect(file1_, &StudyList::chosen, this, [this](int row) {
         Handle(
@@ -300,10 +301,11 @@ void Form1::Handle(Operation operation, Told told) {
         return;
     }
     const long cursor = state_.TxtCurrentListIndex;
+    const PictureHandle picture = state_.Image1.picture;
     operation();
     if (!exiting_) {
         Draw();
-        Tell(told, cursor);
+        Tell(told, cursor, state_.Image1.picture != picture);
         LookAhead();
     }
 }
@@ -377,7 +379,7 @@ void Form1::Describe(bool newText) {
     }
 }
 
-void Form1::Tell(Told told, long cursorBefore) {
+void Form1::Tell(Told told, long cursorBefore, bool newPicture) {
     // A tick that only counts down or blinks has nothing to say.
     const bool stepped = state_.TxtCurrentListIndex != cursorBefore;
     const QString card = accessible_texts::Spoken(SpeakStep(state_));
@@ -404,6 +406,12 @@ void Form1::Tell(Told told, long cursorBefore) {
             break;
         case Told::AutoPlayStopped:
             announcer_->Announce(QString::fromUtf8(accessible_texts::kAutoPlayStopped));
+            break;
+        case Told::LatePicture:
+            // Its step said it was not available.
+            if (newPicture) {
+                announcer_->Announce(card);
+            }
             break;
     }
 }

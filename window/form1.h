@@ -59,6 +59,7 @@ private:
         Study,  // the loaded study's title
         AutoPlayStarted,
         AutoPlayStopped,
+        LatePicture,  // a picture that came after its step, when it is shown
     };
 
     // Runs one operation on the record, then shows the result and tells it.
@@ -74,7 +75,7 @@ private:
     // What the widgets tell assistive technology about the record, beyond
     // what they show; `newText`: the text area was just given new text.
     void Describe(bool newText);
-    void Tell(Told told, long cursorBefore);
+    void Tell(Told told, long cursorBefore, bool newPicture);
 
     Form1State state_;
     const std::filesystem::path programFolder_;

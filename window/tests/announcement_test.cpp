@@ -2,7 +2,12 @@
 //
 // SPDX-License-Identifier: MIT
 
+#include <atomic>
+#include <filesystem>
+#include <pthread.h>
+#include <sched.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QComboBox>
@@ -251,6 +256,57 @@ TEST_F(AccessibilityTest, TheTextAreaDescribesTheWholeCardItShows) {
     EXPECT_EQ(description(), kEnded);
     Click(kStart);  // onto the title line: the end notice stays, the ready notice added
     EXPECT_EQ(description(), kEnded);
+}
+
+// While it lives, this thread and every thread made meanwhile, the picture
+// decoder's too, share one processor with a dozen that only spin: a machine
+// too busy for a step to wait out its picture.
+class BusyProcessor {
+public:
+    BusyProcessor() {
+        CPU_ZERO(&one_);
+        CPU_SET(static_cast<unsigned>(sched_getcpu()), &one_);
+        pthread_getaffinity_np(pthread_self(), sizeof all_, &all_);
+        pthread_setaffinity_np(pthread_self(), sizeof one_, &one_);
+        for (int i = 0; i < 12; ++i) {
+            spinning_.emplace_back([this] {
+                while (!stop_.load(std::memory_order_relaxed)) {
+                }
+            });
+        }
+    }
+    ~BusyProcessor() {
+        stop_ = true;
+        for (std::thread& thread : spinning_) {
+            thread.join();
+        }
+        pthread_setaffinity_np(pthread_self(), sizeof all_, &all_);
+    }
+
+private:
+    cpu_set_t one_;
+    cpu_set_t all_;
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> spinning_;
+};
+
+TEST_F(AccessibilityTest, APictureThatComesAfterItsStepIsSaidWhenItComes) {
+    namespace fs = std::filesystem;
+    // It comes into place only just before its step, so that the step
+    // decodes it, not the look-ahead.
+    const fs::path picture = program / "slow.png";
+    WriteFile(program / "aside.png", GradientPng(5000, 3000, false, false));
+    Open("T\r\nP-" + picture.string() + "\r\nQ-after\r\n");
+    Click(kStep);
+    BusyProcessor busy;
+    fs::rename(program / "aside.png", picture);
+    told.clear();
+    Click(kStep);
+    if (Announced() != QStringList{"Picture not available"}) {
+        GTEST_SKIP() << "the picture came within the step's wait: the machine was not busy";
+    }
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Announced().size() == 2; }, 30000));
+    EXPECT_EQ(Announced().last(), "Picture: slow.png");
 }
 
 }  // namespace
