@@ -56,7 +56,10 @@ protected:
         WindowTest::SetUp();
         recording = &told;
     }
-    void TearDown() override { recording = nullptr; }
+    void TearDown() override {
+        recording = nullptr;
+        WindowTest::TearDown();
+    }
 
     // The events told about the control called `name`, in order.
     std::vector<QAccessible::Event> ToldAbout(const form1_layout::Control& name) const {
