@@ -35,7 +35,7 @@ FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # What running every test needs: GoogleTest, the validators of the desktop
 # files, the man pages and the licence headers, the formatter, the fuzzers,
 # a headless Wayland compositor to start the program under, Qt's WebP and
-# TIFF readers, whose decoders the picture loader must keep in bounds, and
+# TIFF readers, whose decoders the picture loader must keep in bounds,
 # the desktop's tools that find a study's file type and open it, with a
 # display, and the Orca screen reader with its accessibility bus, a private
 # D-Bus session, a window manager and key presses to study under it.
