@@ -35,12 +35,14 @@ FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # What running every test needs: GoogleTest, the validators of the desktop
 # files, the man pages and the licence headers, the formatter, the fuzzers,
 # a headless Wayland compositor to start the program under, Qt's WebP and
-# TIFF readers, whose decoders the picture loader must keep in bounds, and
+# TIFF readers, whose decoders the picture loader must keep in bounds,
 # the desktop's tools that find a study's file type and open it, with a
-# display.
+# display, and the Orca screen reader with its accessibility bus, a private
+# D-Bus session, a window manager and key presses to study under it.
 TEST_PACKAGES=("${GTEST_PACKAGES[@]}" desktop-file-utils appstream man-db reuse clang-format
     "${FUZZ_PACKAGES[@]}" weston qt6-wayland qt6-image-formats-plugins
-    xdg-utils libfile-mimeinfo-perl libglib2.0-bin shared-mime-info xvfb)
+    xdg-utils libfile-mimeinfo-perl libglib2.0-bin shared-mime-info xvfb
+    orca at-spi2-core dbus-daemon dbus-bin openbox xdotool)
 # What the benchmarks need besides: a display of their own and djpeg, the
 # baseline of the picture figure.
 BENCH_PACKAGES=(xvfb libjpeg-turbo-progs)

@@ -4,6 +4,7 @@
 
 #include "window/accessible_texts.h"
 
+#include "stepping/display_text.h"
 #include "window/qt_text.h"
 
 namespace larkspan {
@@ -27,6 +28,20 @@ QString PictureName(std::string_view path) {
 
 QString AutoPlayStatus(bool running) {
     return running ? QStringLiteral("Auto-play: running") : QStringLiteral("Auto-play: stopped");
+}
+
+QString Spoken(const SpokenStep& step) {
+    return ToDisplayText(step.words, kMostCharactersShown);
+}
+
+QString IntervalValue(std::string_view entry) {
+    const QString seconds = ToDisplayText(entry);
+    return seconds +
+           (seconds == QLatin1String("1") ? QStringLiteral(" second") : QStringLiteral(" seconds"));
+}
+
+QString AutoPlayStarted(std::string_view entry) {
+    return QStringLiteral("Auto-play running, every ") + IntervalValue(entry);
 }
 
 }  // namespace accessible_texts

@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include "stepping/spoken_step.h"
+
 namespace larkspan {
 
 // What the window tells assistive technology, such as a screen reader, about
@@ -17,12 +19,14 @@ namespace accessible_texts {
 
 inline constexpr const char* kTxtFortune = "Current card";
 inline constexpr const char* kFile1 = "Studies";
-inline constexpr const char* kFile1Description = "A double click on a study loads it";
+inline constexpr const char* kFile1Description = "Enter or a double click on a study loads it";
 inline constexpr const char* kCombo1 = "Auto-play interval";
 inline constexpr const char* kCombo1Description = "Seconds between automatic steps";
 inline constexpr const char* kCommand7 = "Step back";
 inline constexpr const char* kImage1Description = "A click shows the next line";
 inline constexpr const char* kNoPicture = "Picture not available";
+inline constexpr const char* kAutoPlayStopped = "Auto-play stopped";
+inline constexpr const char* kLoadStudy = "Loads this study";
 
 // The picture area's name while it shows the picture read from `path`.
 QString PictureName(std::string_view path);
@@ -31,6 +35,16 @@ QString PictureName(std::string_view path);
 // same place, so they are one status: whichever a screen reader finds says
 // the same.
 QString AutoPlayStatus(bool running);
+
+// What the step or load just taken shows, as a voice says it; empty when it
+// shows nothing new.
+QString Spoken(const SpokenStep& step);
+
+// The interval list's entry as a value with its unit: "8 seconds".
+QString IntervalValue(std::string_view entry);
+
+// Said when auto-play starts: "Auto-play running, every 8 seconds".
+QString AutoPlayStarted(std::string_view entry);
 
 }  // namespace accessible_texts
 

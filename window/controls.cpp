@@ -4,6 +4,7 @@
 
 #include "window/controls.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -59,13 +60,14 @@ CentredTextArea::CentredTextArea(QWidget* parent) : QTextEdit(parent) {
     document()->setDefaultTextOption(option);
 }
 
-void CentredTextArea::SetText(std::string_view text) {
+bool CentredTextArea::SetText(std::string_view text) {
     // Setting the same text again would lose the user's selection and scroll.
     if (shown_ == text) {
-        return;
+        return false;
     }
     shown_ = text;
     setPlainText(ToDisplayText(text, kMostCharactersShown));
+    return true;
 }
 
 void CentredTextArea::SetColors(QColor back, QColor text) {
@@ -81,6 +83,42 @@ void CentredTextArea::SetColors(QColor back, QColor text) {
         QPalette colors = viewport()->palette();
         colors.setColor(QPalette::Base, back);
         viewport()->setPalette(colors);
+    }
+}
+
+StudyList::StudyList(QWidget* parent) : QListWidget(parent) {
+    // Not QAbstractItemView::activated: with a style that opens items on a
+    // single click it would load a study when the user only meant to pick it.
+    connect(this, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem* item) { emit chosen(row(item)); });
+}
+
+void StudyList::Choose(int row) {
+    if (row < 0 || row >= count()) {
+        return;
+    }
+    setCurrentRow(row);
+    emit chosen(row);
+}
+
+void StudyList::keyPressEvent(QKeyEvent* event) {
+    // The name that has the focus is the one a screen reader has just read,
+    // whether or not it is selected yet.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentRow() >= 0) {
+        Choose(currentRow());
+        return;
+    }
+    QListWidget::keyPressEvent(event);
+}
+
+void StudyList::focusInEvent(QFocusEvent* event) {
+    QListWidget::focusInEvent(event);
+    // Qt tells assistive technology that the list has the focus, but not
+    // which name in it, until the name changes.
+    if (currentRow() >= 0) {
+        QAccessibleEvent focused(this, QAccessible::Focus);
+        focused.setChild(currentRow());
+        QAccessible::updateAccessibility(&focused);
     }
 }
 

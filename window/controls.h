@@ -10,6 +10,7 @@
 
 #include <QGroupBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTextEdit>
 
@@ -54,12 +55,32 @@ public:
     explicit CentredTextArea(QWidget* parent);
 
     // Text with CR LF (or lone CR) line breaks. Past kMostCharactersShown
-    // UTF-16 units it is cut short with an ellipsis.
-    void SetText(std::string_view text);
+    // UTF-16 units it is cut short with an ellipsis. Says whether the text
+    // was new.
+    bool SetText(std::string_view text);
     void SetColors(QColor back, QColor text);
 
 private:
     std::optional<std::string> shown_;
+};
+
+// The library list. A study is chosen by a double click on its name, by
+// Enter on the name that has the focus, or by the name's accessible action,
+// all three in the same way; a single click only selects.
+class StudyList : public QListWidget {
+    Q_OBJECT
+public:
+    explicit StudyList(QWidget* parent);
+
+    // Selects the name at `row` and chooses it, as a double click on it does.
+    void Choose(int row);
+
+signals:
+    void chosen(int row);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 };
 
 // A group frame drawn with its caption in the top border line and filled,

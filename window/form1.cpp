@@ -21,9 +21,12 @@
 #include "stepping/auto_play.h"
 #include "stepping/display_text.h"
 #include "stepping/look_ahead.h"
+#include "stepping/spoken_step.h"
 #include "stepping/step.h"
 #include "study/load_study.h"
 #include "study/select_study.h"
+#include "window/accessible_controls.h"
+#include "window/accessible_menus.h"
 #include "window/accessible_texts.h"
 #include "window/controls.h"
 #include "window/faces.h"
@@ -82,6 +85,12 @@ QLabel* MakeLight(const layout::Control& control, QColor color, QWidget* parent)
 void SetAccessibleNameOnChange(QWidget* widget, const QString& name) {
     if (widget->accessibleName() != name) {
         widget->setAccessibleName(name);
+    }
+}
+
+void SetAccessibleDescriptionOnChange(QWidget* widget, const QString& description) {
+    if (widget->accessibleDescription() != description) {
+        widget->setAccessibleDescription(description);
     }
 }
 
@@ -189,7 +198,7 @@ void Form1::BuildControls() {
     }
     command2_ = Make<PushButton>(layout::kStart, client_);
     command3_ = Make<PushButton>(layout::kStopPause, client_);
-    file1_ = Make<QListWidget>(layout::kLibraryList, client_);
+    file1_ = Make<StudyList>(layout::kLibraryList, client_);
     command7_ = Make<PushButton>(layout::kStepBack, client_);
     command7_->setFont(SansFont(layout::kDefaultPointSize, true));
 
@@ -225,61 +234,72 @@ void Form1::DescribeControls() {
 
     combo1_->setAccessibleName(QString::fromUtf8(said::kCombo1));
     combo1_->setAccessibleDescription(QString::fromUtf8(said::kCombo1Description));
-    // On Linux Qt names a combo box after its entry ("8") and leaves its name
-    // to the label whose buddy it is. The design has no label beside the
-    // list, so one that is never shown names it.
-    auto* comboName = new QLabel(QString::fromUtf8(said::kCombo1), client_);
-    comboName->setObjectName(QStringLiteral("Combo1Name"));
-    comboName->setTextFormat(Qt::PlainText);
-    comboName->setBuddy(combo1_);
-    comboName->hide();
+
+    accessible_controls::DescribeSpeedList(combo1_);
+    accessible_controls::DescribeStudyList(file1_);
+    accessible_controls::DescribeAsCoverable(label3_, QAccessible::StaticText);
+    accessible_controls::DescribeAsCoverable(image1_, QAccessible::Graphic);
+    DescribeMenuItems(menuBar());
+    announcer_ = new accessible_controls::Announcer(this);
 }
 
 void Form1::BindEvents() {
     connect(command1_, &QPushButton::clicked, this,
-            [this] { Handle([this] { StepForward(state_, platform_); }); });
+            [this] { Handle([this] { StepForward(state_, platform_); }, Told::Step); });
     connect(image1_, &PictureView::clicked, this,
-            [this] { Handle([this] { StepForward(state_, platform_); }); });
+            [this] { Handle([this] { StepForward(state_, platform_); }, Told::Step); });
     connect(command7_, &QPushButton::clicked, this,
-            [this] { Handle([this] { StepBack(state_, platform_); }); });
-    connect(command2_, &QPushButton::clicked, this,
-            [this] { Handle([this] { StartAutoPlay(state_, platform_); }); });
+            [this] { Handle([this] { StepBack(state_, platform_); }, Told::Step); });
+    connect(command2_, &QPushButton::clicked, this, [this] {
+        Handle([this] { StartAutoPlay(state_, platform_); }, Told::AutoPlayStarted);
+    });
     connect(command3_, &QPushButton::clicked, this,
-            [this] { Handle([this] { StopAutoPlay(state_); }); });
+            [this] { Handle([this] { StopAutoPlay(state_); }, Told::AutoPlayStopped); });
     connect(command4_, &QPushButton::clicked, this,
             [this] { Handle([this] { RefreshStudyList(state_, programFolder_); }); });
     connect(&timer1_, &QTimer::timeout, this, [this] {
         // A message box runs its own event loop; a tick handled inside it
         // could open another box behind it, and so on.
         if (!platform_.ShowingMessage()) {
-            Handle([this] { TimerTick(state_, platform_); });
+            Handle([this] { TimerTick(state_, platform_); }, Told::Step);
         }
     });
     platform_.OnPictureArrived([this](PictureHandle picture) {
-        Handle([this, &picture] { ShowPictureThatArrived(state_, std::move(picture)); });
+        Handle([this, &picture] { ShowPictureThatArrived(state_, std::move(picture)); },
+               Told::LatePicture);
     });
-    connect(file1_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
-        Handle([this, item] {
-            state_.File1.listIndex = file1_->row(item);
-            SelectStudy(state_, programFolder_, platform_);
-        });
+    connect(file1_, &StudyList::chosen, this, [this](int row) {
+        Handle(
+            [this, row] {
+                state_.File1.listIndex = row;
+                SelectStudy(state_, programFolder_, platform_);
+            },
+            Told::Study);
     });
 
     // Choices that only write the record: the window shows them already.
-    connect(combo1_, &QComboBox::currentIndexChanged, this,
-            [this](int index) { state_.Combo1.SetListIndex(index); });
+    connect(combo1_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        state_.Combo1.SetListIndex(index);
+        // The arrow keys change the list silently to a screen reader.
+        if (combo1_->hasFocus()) {
+            announcer_->Announce(accessible_texts::IntervalValue(state_.Combo1.Text()));
+        }
+    });
     connect(file1_, &QListWidget::currentRowChanged, this,
             [this](int row) { state_.File1.listIndex = row; });
 }
 
 template <typename Operation>
-void Form1::Handle(Operation operation) {
+void Form1::Handle(Operation operation, Told told) {
     if (exiting_) {
         return;
     }
+    const long cursor = state_.TxtCurrentListIndex;
+    const PictureHandle picture = state_.Image1.picture;
     operation();
     if (!exiting_) {
         Draw();
+        Tell(told, cursor, state_.Image1.picture != picture);
         LookAhead();
     }
 }
@@ -292,8 +312,13 @@ void Form1::Draw() {
     label2_->setText(
         ShownTitle(state_.Label2, label2_->fontMetrics(), label2_->contentsRect().width()));
 
-    txtFortune_->SetText(state_.TxtFortune.text);
+    const bool newText = txtFortune_->SetText(state_.TxtFortune.text);
     txtFortune_->SetColors(ToQColor(state_.TxtFortune.backColor), ToQColor(TextArea::kForeColor));
+    // Qt would hand the focus of a text area that a picture hides to the
+    // next control, the library list: Step is the one that steps on.
+    if (!state_.TxtFortune.visible && focusWidget() == txtFortune_) {
+        command1_->setFocus();
+    }
     txtFortune_->setVisible(state_.TxtFortune.visible);
 
     DrawPicture();
@@ -320,6 +345,69 @@ void Form1::Draw() {
         timer1_.start();
     } else if (!state_.Timer1.enabled && timer1_.isActive()) {
         timer1_.stop();
+    }
+    Describe(newText);
+}
+
+void Form1::Describe(bool newText) {
+    // The text area lies over the picture area and the not-available notice,
+    // and a picture without see-through parts over the notice.
+    const QPixmap picture = image1_->pixmap();
+    const bool pictureCovers =
+        state_.Image1.visible && !picture.isNull() && !picture.hasAlphaChannel();
+    accessible_controls::SetCovered(image1_, state_.TxtFortune.visible);
+    accessible_controls::SetCovered(label3_, state_.TxtFortune.visible || pictureCovers);
+
+    // A screen reader reads a text area from its caret to the end of the
+    // line, the heading alone; the description gives the whole card. Only a
+    // card, the end notice or a load write the text: the title line, stepped
+    // onto, leaves the card before in view (the ready notice added).
+    if (!newText) {
+        return;
+    }
+    using Kind = SpokenStep::Kind;
+    const SpokenStep step = SpeakStep(state_);
+    const bool loaded = step.kind == Kind::Title && state_.TxtCurrentListIndex < 0;
+    if (loaded || step.kind == Kind::Question || step.kind == Kind::Answer ||
+        step.kind == Kind::EndNotice) {
+        SetAccessibleDescriptionOnChange(txtFortune_, accessible_texts::Spoken(step));
+    }
+}
+
+void Form1::Tell(Told told, long cursorBefore, bool newPicture) {
+    // A tick that only counts down or blinks has nothing to say.
+    const bool stepped = state_.TxtCurrentListIndex != cursorBefore;
+    const QString card = accessible_texts::Spoken(SpeakStep(state_));
+    switch (told) {
+        case Told::Nothing:
+            break;
+        case Told::Step:
+            if (stepped) {
+                announcer_->Announce(card);
+            }
+            break;
+        case Told::Study:
+            announcer_->Announce(card);
+            break;
+        case Told::AutoPlayStarted:
+            // One announcement for both: a second would cut the first short.
+            if (state_.Timer1.enabled) {
+                QString said = accessible_texts::AutoPlayStarted(state_.Combo1.Text());
+                if (stepped && !card.isEmpty()) {
+                    said += QStringLiteral(". ") + card;
+                }
+                announcer_->Announce(said);
+            }
+            break;
+        case Told::AutoPlayStopped:
+            announcer_->Announce(QString::fromUtf8(accessible_texts::kAutoPlayStopped));
+            break;
+        case Told::LatePicture:
+            // Its step said it was not available.
+            if (newPicture) {
+                announcer_->Announce(card);
+            }
+            break;
     }
 }
 

@@ -15,13 +15,17 @@
 class QComboBox;
 class QGroupBox;
 class QLabel;
-class QListWidget;
 
 namespace larkspan {
 
 class CentredTextArea;
 class PictureView;
 class PushButton;
+class StudyList;
+
+namespace accessible_controls {
+class Announcer;
+}
 
 // The program's one window. It owns the state record, runs one operation per
 // event and then draws the record; it holds no state of its own beyond what
@@ -47,9 +51,20 @@ private:
     void DescribeControls();
     void BindEvents();
 
-    // Runs one operation on the record, then shows the result.
+    // What a screen reader is told after an event, besides what its focus
+    // and the widgets' own descriptions tell it.
+    enum class Told {
+        Nothing,
+        Step,   // the step's card, when the event stepped
+        Study,  // the loaded study's title
+        AutoPlayStarted,
+        AutoPlayStopped,
+        LatePicture,  // a picture that came after its step, when it is shown
+    };
+
+    // Runs one operation on the record, then shows the result and tells it.
     template <typename Operation>
-    void Handle(Operation operation);
+    void Handle(Operation operation, Told told = Told::Nothing);
 
     // The one place that turns the record into what the widgets show.
     void Draw();
@@ -57,6 +72,10 @@ private:
     void LookAhead();
     void DrawPicture();
     void DrawStudyList();
+    // What the widgets tell assistive technology about the record, beyond
+    // what they show; `newText`: the text area was just given new text.
+    void Describe(bool newText);
+    void Tell(Told told, long cursorBefore, bool newPicture);
 
     Form1State state_;
     const std::filesystem::path programFolder_;
@@ -80,7 +99,8 @@ private:
     PushButton* command4_ = nullptr;
     PushButton* command7_ = nullptr;
     QComboBox* combo1_ = nullptr;
-    QListWidget* file1_ = nullptr;
+    StudyList* file1_ = nullptr;
+    accessible_controls::Announcer* announcer_ = nullptr;
 
     // What was last drawn, so unchanged parts are left alone.
     PictureHandle drawnPicture_;

@@ -9,22 +9,23 @@
 
 #include <QAccessible>
 #include <QAccessibleBridgePlugin>
+#include <QAction>
 #include <QComboBox>
+#include <QListWidget>
+#include <QMenuBar>
 #include <QRegularExpression>
 
 #include "testing/hostile_pictures.h"
 #include "testing/row_name.h"
-#include "window/tests/window_fixture.h"
+#include "window/tests/accessibility_fixture.h"
 
-namespace {
-
-// What the window told assistive technology, in order.
-struct Told {
-    const QObject* about;
-    QAccessible::Event event;
-};
+namespace larkspan {
 
 std::vector<Told>* recording = nullptr;
+
+}  // namespace larkspan
+
+namespace {
 
 // Qt hands every accessibility event to its bridges, the way the AT-SPI
 // bridge passes them to a screen reader, and it does so even while no
@@ -34,9 +35,16 @@ class RecordingBridge : public QAccessibleBridge {
 public:
     void setRootObject(QAccessibleInterface*) override {}
     void notifyAccessibilityUpdate(QAccessibleEvent* event) override {
-        if (recording) {
-            recording->push_back({event->object(), event->type()});
+        if (!larkspan::recording) {
+            return;
         }
+        QString name;
+        if (event->type() == QAccessible::ObjectShow) {
+            if (QAccessibleInterface* shown = event->accessibleInterface()) {
+                name = shown->text(QAccessible::Name);
+            }
+        }
+        larkspan::recording->push_back({event->object(), event->child(), event->type(), name});
     }
 };
 
@@ -63,24 +71,6 @@ namespace {
 
 using namespace form1_layout;
 
-QAccessibleInterface* Accessible(const QWidget* widget) {
-    return QAccessible::queryAccessibleInterface(const_cast<QWidget*>(widget));
-}
-
-// The name a screen reader says for a control. Qt gives a combo box on Linux
-// its entry as its name, and the label it is the buddy of as a relation,
-// which is where a screen reader takes the name from.
-QString SpokenName(const QWidget* widget) {
-    QAccessibleInterface* control = Accessible(widget);
-    if (control->role() == QAccessible::ComboBox) {
-        const auto labels = control->relations(QAccessible::Label);
-        if (!labels.isEmpty()) {
-            return labels.first().first->text(QAccessible::Name);
-        }
-    }
-    return control->text(QAccessible::Name);
-}
-
 // Everything of a control that a screen reader can read.
 struct Reading {
     QString name;
@@ -96,45 +86,6 @@ Reading Read(const QWidget* widget) {
     return {control->text(QAccessible::Name), control->text(QAccessible::Description),
             control->role(), control->state()};
 }
-
-class AccessibilityTest : public WindowTest {
-protected:
-    void SetUp() override {
-        WindowTest::SetUp();
-        recording = &told;
-    }
-    void TearDown() override { recording = nullptr; }
-
-    // The events told about the control called `name`, in order.
-    std::vector<QAccessible::Event> ToldAbout(const form1_layout::Control& name) const {
-        const QWidget* control = Find(name);
-        std::vector<QAccessible::Event> events;
-        for (const Told& t : told) {
-            if (t.about == control) {
-                events.push_back(t.event);
-            }
-        }
-        return events;
-    }
-
-    bool NameToldAbout(const form1_layout::Control& name) const {
-        const auto events = ToldAbout(name);
-        return std::find(events.begin(), events.end(), QAccessible::NameChanged) != events.end();
-    }
-
-    // The names of the lights a screen reader finds shown.
-    QStringList ShownLights() const {
-        QStringList shown;
-        for (const form1_layout::Control& light : {kRunningLight, kStoppedLight}) {
-            if (!Accessible(Find(light))->state().invisible) {
-                shown << SpokenName(Find(light));
-            }
-        }
-        return shown;
-    }
-
-    std::vector<Told> told;
-};
 
 struct NameCase {
     const char* name;
@@ -156,9 +107,9 @@ TEST_P(ControlNameTest, IsReadAsDesigned) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ControlNameTest,
-    ::testing::Values(NameCase{"text_area_is_the_current_card", kTextArea, "Current card", ""},
+    ::testing::Values(NameCase{"text_area_is_the_current_card", kTextArea, "Current card", "T"},
                       NameCase{"library_list_says_how_a_study_loads", kLibraryList, "Studies",
-                               "A double click on a study loads it"},
+                               "Enter or a double click on a study loads it"},
                       // Without its label the list is read as its entry, "8".
                       NameCase{"speed_list_says_what_its_entries_count", kSpeedList,
                                "Auto-play interval", "Seconds between automatic steps"},
@@ -186,10 +137,9 @@ TEST_F(AccessibilityTest, EveryControlHasANameThatCanBeSaidInWords) {
             << widget->objectName().toStdString() << ": \"" << SpokenName(widget).toStdString()
             << "\"";
     }
-    EXPECT_EQ(controls, 17);  // the sixteen of the design and the list's label
+    EXPECT_EQ(controls, 16);
     const auto* speed = Find<QComboBox>(kSpeedList);
     EXPECT_NE(SpokenName(speed), speed->currentText());
-    EXPECT_FALSE(Find("Combo1Name")->isVisible());  // it names the list, it does not show
 }
 
 TEST_F(AccessibilityTest, TheLightsAreOneStatusThatFollowsStartAndStop) {
@@ -241,8 +191,11 @@ TEST_F(AccessibilityTest, TheBlinkTellsNothing) {
         EXPECT_NE(t.event, QAccessible::DescriptionChanged) << t.about->objectName().toStdString();
     }
 
+    EXPECT_TRUE(Announced().isEmpty());
+
     Click(kStopPause);  // a real change is told, so the silence above means something
     EXPECT_TRUE(NameToldAbout(kRunningLight));
+    EXPECT_EQ(Announced(), QStringList{"Auto-play stopped"});
 }
 
 struct PictureCase {
@@ -299,6 +252,226 @@ INSTANTIATE_TEST_SUITE_P(
                                   {"heart.png", "missing.jpg"},
                                   "Picture: heart.png",
                                   false}),
+    RowName());
+
+// What lies behind the text area, or behind a picture, is hidden to a
+// screen reader as it is to the eye, though Qt shows the widget.
+struct CoverCase {
+    const char* name;
+    const char* study;  // "heart.png" in the library holds a picture
+    int steps;
+    bool seeThroughPicture;
+    bool noticeShown;
+    bool pictureAreaShown;
+
+    friend void PrintTo(const CoverCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class CoverTest : public AccessibilityTest, public ::testing::WithParamInterface<CoverCase> {};
+
+TEST_P(CoverTest, WhatLiesBehindIsHidden) {
+    const CoverCase& c = GetParam();
+    WriteFile(program / "QNA" / "heart.png", GradientPng(60, 40, c.seeThroughPicture, false));
+    Open(c.study);
+    for (int step = 0; step < c.steps; ++step) {
+        Click(kStep);
+    }
+    EXPECT_EQ(Shown(Find(kNoPictureNotice)), c.noticeShown);
+    EXPECT_EQ(Shown(Find(kPicture)), c.pictureAreaShown);
+    EXPECT_TRUE(Find(kNoPictureNotice)->isVisible());  // drawn as ever
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CoverTest,
+    ::testing::Values(CoverCase{"the_text_area_covers_the_notice_and_the_picture_area",
+                                "T\r\nQ-q\r\n", 2, false, false, false},
+                      CoverCase{"a_picture_that_cannot_be_shown_leaves_the_notice_in_view",
+                                "T\r\nP-missing.png\r\n", 2, false, true, true},
+                      CoverCase{"a_picture_covers_the_notice", "T\r\nP-heart.png\r\n", 2, false,
+                                false, true},
+                      CoverCase{"a_see_through_picture_leaves_the_notice_in_view",
+                                "T\r\nP-heart.png\r\n", 2, true, true, true},
+                      CoverCase{"the_next_card_covers_the_notice_again",
+                                "T\r\nP-missing.png\r\nQ-q\r\n", 3, false, false, false}),
+    RowName());
+
+TEST_F(AccessibilityTest, TheNoticeUncoveredIsToldShown) {
+    Open("T\r\nP-missing.png\r\nQ-q\r\n");
+    Click(kStep);
+    told.clear();
+    Click(kStep);  // onto the picture that cannot be shown
+    ASSERT_TRUE(Shown(Find(kNoPictureNotice)));
+    EXPECT_EQ(ToldAbout(kNoPictureNotice), std::vector{QAccessible::ObjectShow});
+    told.clear();
+    Click(kStep);
+    EXPECT_EQ(ToldAbout(kNoPictureNotice), std::vector{QAccessible::ObjectHide});
+}
+
+struct IntervalCase {
+    const char* name;
+    const char* entry;
+    const char* value;
+
+    friend void PrintTo(const IntervalCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class SpeedValueTest : public AccessibilityTest,
+                       public ::testing::WithParamInterface<IntervalCase> {};
+
+// Orca reads a combo box's value from the text of one without children.
+TEST_P(SpeedValueTest, TheSpeedListGivesItsEntryWithItsUnit) {
+    const IntervalCase& c = GetParam();
+    Open("T\r\nQ-q\r\n");
+    auto* speed = Find<QComboBox>(kSpeedList);
+    speed->setCurrentIndex(speed->findText(c.entry));
+    QAccessibleInterface* list = Accessible(speed);
+    EXPECT_EQ(list->role(), QAccessible::ComboBox);
+    EXPECT_EQ(list->childCount(), 0);
+    ASSERT_NE(list->textInterface(), nullptr);
+    QAccessibleTextInterface* text = list->textInterface();
+    EXPECT_EQ(text->text(0, text->characterCount()), c.value);
+    EXPECT_EQ(list->text(QAccessible::Value), c.value);
+    EXPECT_EQ(list->text(QAccessible::Name), "Auto-play interval");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SpeedValueTest,
+                         ::testing::Values(IntervalCase{"eight_seconds", "8", "8 seconds"},
+                                           IntervalCase{"one_second_is_one", "1", "1 second"},
+                                           IntervalCase{"a_minute", "60", "60 seconds"}),
+                         RowName());
+
+TEST_F(AccessibilityTest, TheSpeedListOpensByItsAction) {
+    Open("T\r\nQ-q\r\n");
+    auto* speed = Find<QComboBox>(kSpeedList);
+    QAccessibleActionInterface* actions = Accessible(speed)->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::showMenuAction()));
+    EXPECT_FALSE(Accessible(speed)->state().expanded);
+    actions->doAction(QAccessibleActionInterface::showMenuAction());
+    EXPECT_TRUE(speed->view()->isVisible());
+    EXPECT_TRUE(Accessible(speed)->state().expanded);
+    speed->hidePopup();
+}
+
+TEST_F(AccessibilityTest, ANameHasTheFocusOnlyWhileTheListHasIt) {
+    Open("T\r\nQ-q\r\n");
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    auto* library = Find<QListWidget>(kLibraryList);
+    library->setFocus();
+    library->setCurrentRow(1);
+    QAccessibleInterface* math = Accessible(library)->child(1);
+    ASSERT_NE(math, nullptr);
+    EXPECT_EQ(math->role(), QAccessible::ListItem);
+    EXPECT_EQ(math->text(QAccessible::Name), "math.qna");
+    EXPECT_TRUE(math->state().focused);
+    EXPECT_EQ(Accessible(library)->focusChild(), math);
+    EXPECT_FALSE(Accessible(library)->child(0)->state().focused);
+
+    Find(kStep)->setFocus();
+    EXPECT_FALSE(math->state().focused);
+    EXPECT_TRUE(math->state().selected);
+    EXPECT_EQ(Accessible(library)->focusChild(), nullptr);
+}
+
+// Qt tells only of the list, until the name with the focus changes.
+TEST_F(AccessibilityTest, TheFocusEnteringTheListTellsWhichNameHasIt) {
+    Open("T\r\nQ-q\r\n");
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    auto* library = Find<QListWidget>(kLibraryList);
+    library->setCurrentRow(1);
+    told.clear();
+    library->setFocus();
+    const bool toldOfMath = std::any_of(told.begin(), told.end(), [&](const Told& t) {
+        return t.about == library && t.event == QAccessible::Focus && t.child == 1;
+    });
+    EXPECT_TRUE(toldOfMath);
+}
+
+TEST_F(AccessibilityTest, ANamesActionLoadsItsStudyAsADoubleClickDoes) {
+    Open("T\r\nQ-q\r\n");
+    auto* library = Find<QListWidget>(kLibraryList);
+    QAccessibleActionInterface* math = Accessible(library)->child(1)->actionInterface();
+    ASSERT_NE(math, nullptr);
+    const QStringList actions = math->actionNames();
+    ASSERT_EQ(actions, QStringList{QAccessibleActionInterface::pressAction()});
+    EXPECT_EQ(math->localizedActionDescription(actions.first()), "Loads this study");
+    EXPECT_TRUE(math->keyBindingsForAction(actions.first()).isEmpty());
+    math->doAction(actions.first());
+    EXPECT_EQ(form->State().Label2, "MATHEMATICS:");
+    EXPECT_EQ(ReadFile(program / "default.ini"), ReadFile(program / "QNA" / "math.qna"));
+}
+
+TEST_F(AccessibilityTest, TheNamesFollowTheListAfterARefresh) {
+    Open("T\r\nQ-q\r\n");
+    auto* library = Find<QListWidget>(kLibraryList);
+    ASSERT_EQ(Accessible(library)->child(0)->text(QAccessible::Name), "history.qna");
+    WriteFile(program / "QNA" / "added.qna", "ADDED:\r\n");
+    Click(kRefresh);
+    EXPECT_EQ(Accessible(library)->childCount(), 3);
+    EXPECT_EQ(Accessible(library)->child(0)->text(QAccessible::Name), "added.qna");
+    EXPECT_EQ(Accessible(library)->child(2)->text(QAccessible::Name), "math.qna");
+    EXPECT_EQ(Accessible(library)->child(3), nullptr);
+}
+
+// The keys an item reports, in AT-SPI's "mnemonic;sequence;shortcut".
+struct BindingCase {
+    const char* name;
+    const char* menu;  // the menu bar's item, by its text
+    const char* item;  // the item's object name; empty: the menu itself
+    const char* said;
+    const char* keys;
+
+    friend void PrintTo(const BindingCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class MenuBindingTest : public AccessibilityTest,
+                        public ::testing::WithParamInterface<BindingCase> {};
+
+TEST_P(MenuBindingTest, AnItemReportsOnlyKeysThatWork) {
+    const BindingCase& c = GetParam();
+    Open("T\r\n");
+    QAction* menu = nullptr;
+    for (QAction* action : form->menuBar()->actions()) {
+        if (action->text().remove('&') == c.menu) {
+            menu = action;
+        }
+    }
+    ASSERT_NE(menu, nullptr);
+    QAction* item = *c.item ? form->findChild<QAction*>(c.item) : menu;
+    ASSERT_NE(item, nullptr);
+    // As a screen reader reaches it: from the menu bar down.
+    QAccessibleInterface* bar = Accessible(form->menuBar());
+    QAccessibleInterface* reached =
+        bar->child(static_cast<int>(form->menuBar()->actions().indexOf(menu)));
+    if (item != menu) {
+        QAccessibleInterface* popup = reached->child(0);
+        ASSERT_NE(popup, nullptr);
+        reached = popup->child(static_cast<int>(menu->menu()->actions().indexOf(item)));
+    }
+    ASSERT_NE(reached, nullptr);
+    EXPECT_EQ(reached, Accessible(item));
+    EXPECT_EQ(reached->text(QAccessible::Name), c.said);
+    QAccessibleActionInterface* actions = reached->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    EXPECT_EQ(actions->keyBindingsForAction(actions->actionNames().value(0)).join(';'), c.keys);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MenuBindingTest,
+    ::testing::Values(
+        BindingCase{"file_opens_with_alt_f", "File", "", "File", "Alt+F;Alt+F;"},
+        BindingCase{"help_opens_with_alt_h", "Help", "", "Help", "Alt+H;Alt+H;"},
+        BindingCase{"exit_is_x_in_its_menu_and_has_its_shortcut", "File", "Exit", "Exit",
+                    "X;Alt+F:X;Ctrl+Q"},
+        BindingCase{"basic_is_b_in_its_menu_and_f1", "Help", "Basic", "Basic", "B;Alt+H:B;F1"},
+        // Qt would give Alt+R, which does nothing outside the open menu.
+        BindingCase{"rolling_your_own_is_r_only_in_its_menu", "Help", "RollingYourOwn",
+                    "RollingYourOwn", "R;Alt+H:R;"},
+        BindingCase{"about_using_pictures_is_p_only_in_its_menu", "Help", "AboutUsingPictures",
+                    "AboutUsingPictures", "P;Alt+H:P;"},
+        BindingCase{"about_is_a_only_in_its_menu", "Help", "About", "About", "A;Alt+H:A;"}),
     RowName());
 
 }  // namespace

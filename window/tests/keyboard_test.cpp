@@ -2,10 +2,13 @@
 //
 // SPDX-License-Identifier: MIT
 
+#include <QComboBox>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 
 #include "testing/row_name.h"
+#include "testing/temp_folder.h"
 #include "window/tests/window_fixture.h"
 
 namespace larkspan {
@@ -85,6 +88,64 @@ INSTANTIATE_TEST_SUITE_P(
                 false},
         KeyCase{"alt_h_a_shows_about", Qt::Key_H, Qt::AltModifier, Qt::Key_A, {"Larkspan"}, false}),
     RowName());
+
+// A key on the Studies list, on the name that has the focus.
+struct ListKeyCase {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    bool selected;  // the name with the focus is selected too
+    bool loads;
+
+    friend void PrintTo(const ListKeyCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class ListKeyTest : public WindowTest, public ::testing::WithParamInterface<ListKeyCase> {};
+
+TEST_P(ListKeyTest, EnterLoadsTheStudyAsADoubleClickDoes) {
+    const ListKeyCase& c = GetParam();
+    Open("T\r\nQ-q\r\n");
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    auto* speed = Find<QComboBox>(kSpeedList);
+    speed->setCurrentIndex(speed->findText("30"));
+    auto* library = Find<QListWidget>(kLibraryList);
+    library->setFocus();
+    library->selectionModel()->setCurrentIndex(
+        library->model()->index(1, 0),
+        c.selected ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::NoUpdate);
+    ASSERT_EQ(library->item(1)->isSelected(), c.selected);
+
+    QTest::keyClick(library, c.key, c.modifiers);
+    EXPECT_EQ(form->State().Label2, c.loads ? "MATHEMATICS:" : "T");
+    EXPECT_EQ(ReadFile(program / "default.ini"),
+              c.loads ? ReadFile(program / "QNA" / "math.qna") : "T\r\nQ-q\r\n");
+    EXPECT_EQ(speed->currentText(), "30");  // the interval survives, as after a double click
+    EXPECT_EQ(QApplication::focusWidget(), library);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ListKeyTest,
+    ::testing::Values(
+        ListKeyCase{"return_loads_the_selected_name", Qt::Key_Return, Qt::NoModifier, true, true},
+        ListKeyCase{"keypad_enter_loads_it", Qt::Key_Enter, Qt::KeypadModifier, true, true},
+        // What a screen reader has just read is the name with the focus.
+        ListKeyCase{"return_loads_the_name_with_the_focus_even_unselected", Qt::Key_Return,
+                    Qt::NoModifier, false, true},
+        ListKeyCase{"space_only_selects", Qt::Key_Space, Qt::NoModifier, false, false}),
+    RowName());
+
+TEST_F(WindowTest, EnterOnTheStudiesListWithoutANameLoadsNothing) {
+    Open("T\r\nQ-q\r\n");
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    auto* library = Find<QListWidget>(kLibraryList);
+    library->setFocus();
+    library->setCurrentRow(-1);
+    QTest::keyClick(library, Qt::Key_Return);
+    EXPECT_EQ(form->State().Label2, "T");
+    EXPECT_EQ(ReadFile(program / "default.ini"), "T\r\nQ-q\r\n");
+}
 
 // A letter marked twice in one menu would open neither item at once.
 TEST_F(WindowTest, NoMnemonicIsMarkedTwiceInOneMenu) {
