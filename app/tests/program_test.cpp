@@ -5,9 +5,12 @@
 // The program itself, run as a person runs it: from the command line, with
 // a study named on it, and quitting.
 
+#include <random>
 #include <set>
 #include <thread>
 
+#include <QImage>
+#include <QImageWriter>
 #include <gtest/gtest.h>
 
 #include "running_program.h"
@@ -146,9 +149,31 @@ TEST_F(ProgramTest, OfSeveralStudiesTheFirstOpensAndTheRestAreNamed) {
     EXPECT_TRUE(running.Running());
 }
 
+// Noise, as lossy WebP: half a second of decoding that nothing can stop,
+// since the decoder reads the whole file first; false where Qt cannot write
+// WebP.
+bool WriteNoiseWebp(const fs::path& path) {
+    QImageWriter writer(QString::fromStdString(path.string()), "webp");
+    if (!writer.canWrite()) {
+        return false;
+    }
+    QImage noise(2500, 2500, QImage::Format_RGB32);
+    std::minstd_rand random(1);
+    for (int y = 0; y < noise.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(noise.scanLine(y));
+        for (int x = 0; x < noise.width(); ++x) {
+            line[x] = 0xFF000000u | (random() & 0xFFFFFFu);
+        }
+    }
+    writer.setQuality(99);
+    return writer.write(noise);
+}
+
 struct QuitCase {
     const char* name;
     std::vector<std::string> probeArguments;
+    // It starts with a study whose picture ahead takes long to decode.
+    bool slowPictureAhead = false;
 };
 
 class QuitTest : public ProgramTest, public ::testing::WithParamInterface<QuitCase> {};
@@ -156,18 +181,30 @@ class QuitTest : public ProgramTest, public ::testing::WithParamInterface<QuitCa
 // The process ends as soon as its window closes, whatever is still running
 // in it.
 TEST_P(QuitTest, EndsAsSoonAsItsWindowCloses) {
+    if (GetParam().slowPictureAhead) {
+        // The look-ahead starts on it as the study loads.
+        if (!WriteNoiseWebp(program / "noise.webp")) {
+            GTEST_SKIP() << "Qt cannot write WebP here";
+        }
+        WriteFile(program / "default.ini",
+                  "T\r\nQ-the card before it\r\nP-" + (program / "noise.webp").string() + "\r\n");
+    }
     fs::copy_file(QUIT_PROBE, program / "quit_probe");
     RunningProgram running(program / "quit_probe", GetParam().probeArguments, home.path());
-    ASSERT_TRUE(running.WaitUntil([&running] { return running.Out() == "quitting\n"; }, 30s))
+    ASSERT_TRUE(running.WaitUntil([&running] { return running.Out().ends_with('\n'); }, 30s))
         << running.Err();
+    EXPECT_EQ(running.Out(),
+              GetParam().slowPictureAhead ? "quitting while a picture decodes\n" : "quitting\n");
     EXPECT_EQ(running.WaitForEnd(10s), 0) << running.Err();
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, QuitTest,
-                         ::testing::Values(QuitCase{"when_idle", {"--after", "100"}},
-                                           QuitCase{"while_a_worker_thread_is_busy",
-                                                    {"--after", "100", "--busy-worker"}}),
-                         RowName());
+INSTANTIATE_TEST_SUITE_P(
+    Table, QuitTest,
+    ::testing::Values(QuitCase{"when_idle", {"--after", "100"}},
+                      QuitCase{"while_a_worker_thread_is_busy",
+                               {"--after", "100", "--busy-worker"}},
+                      QuitCase{"while_a_picture_is_decoded_ahead", {"--after", "100"}, true}),
+    RowName());
 
 }  // namespace
 

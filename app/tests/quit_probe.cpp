@@ -11,7 +11,8 @@
 // --copied: text has been copied to the clipboard as it quits.
 // --busy-worker: a task of Qt's global thread pool is still busy for a
 // minute as it quits, as a decode that cannot be interrupted would be.
-// Writes "quitting" to standard output as it quits.
+// Writes "quitting" to standard output as it quits, and "quitting while a
+// picture decodes" when one does.
 
 #include <chrono>
 #include <cstdio>
@@ -30,6 +31,7 @@
 
 #include "app/run_larkspan.h"
 #include "window/form1.h"
+#include "window/picture_decoder.h"
 
 int main(int argc, char* argv[]) {
     using namespace larkspan;
@@ -69,7 +71,9 @@ int main(int argc, char* argv[]) {
                     QThreadPool::globalInstance()->start(
                         [] { std::this_thread::sleep_for(std::chrono::minutes(1)); });
                 }
-                std::fputs("quitting\n", stdout);
+                std::fputs(PictureDecoder::BusyThreads() > 0 ? "quitting while a picture decodes\n"
+                                                             : "quitting\n",
+                           stdout);
                 std::fflush(stdout);
                 form1.findChild<QAction*>(QStringLiteral("Exit"))->trigger();
             });
