@@ -190,6 +190,22 @@ TEST(AutoPlayTest, ReadingAloudTheIntervalCountsFromTheEndOfTheWords) {
     EXPECT_TRUE(state.ReadAloud.speaking);
 }
 
+TEST(AutoPlayTest, ReadingAloudAStepByHandLateInTheIntervalGetsAWholeOneAfterItsWords) {
+    RecordingPlatform platform;
+    Form1State state = ReadingAloud({"T", "Q-a", "A-b", "Q-c"}, "4", platform);
+    StartAutoPlay(state, platform);
+    ASSERT_TRUE(SpeakingFinished(state));
+    Tick(state, platform, 3);
+    StepForward(state, platform);
+    ReadStepAloud(state, platform);
+    Tick(state, platform, 5);
+    ASSERT_TRUE(SpeakingFinished(state));
+    Tick(state, platform, 3);
+    EXPECT_EQ(state.TxtCurrentListIndex, 1);
+    Tick(state, platform, 1);
+    EXPECT_EQ(state.TxtCurrentListIndex, 2);
+}
+
 TEST(AutoPlayTest, ReadingAloudAtOneSecondALongAnswerIsHeardToItsEnd) {
     RecordingPlatform platform;
     Form1State state = ReadingAloud({"T", "Q-a", "A-a long answer"}, "1", platform);
