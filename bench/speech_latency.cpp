@@ -24,6 +24,9 @@
 namespace larkspan {
 
 namespace fs = std::filesystem;
+
+#if LARKSPAN_BENCH_SPEECH
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -80,11 +83,6 @@ QWidget* StepButton(Form1& form) {
 
 SpeechFigures MeasureSpeech(const fs::path& work, int runs) {
     SpeechFigures figures;
-#if !LARKSPAN_BENCH_SPEECH
-    (void)work;
-    (void)runs;
-    figures.skipped = "built without speech";
-#else
     if (const std::vector<std::string> missing = SpeechStack::Missing(); !missing.empty()) {
         figures.skipped = "the speech stack is not installed (" + missing.front() + ")";
         return figures;
@@ -156,8 +154,17 @@ SpeechFigures MeasureSpeech(const fs::path& work, int runs) {
     figures.firstStep = Alternate(
         runs, [&] { return firstClick(true); }, [&] { return firstClick(false); });
     ::unsetenv("SPEECHD_ADDRESS");
-#endif
     return figures;
 }
+
+#else
+
+SpeechFigures MeasureSpeech(const fs::path&, int) {
+    SpeechFigures figures;
+    figures.skipped = "built without speech";
+    return figures;
+}
+
+#endif
 
 }  // namespace larkspan

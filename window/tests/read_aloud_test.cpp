@@ -71,6 +71,9 @@ class ReadAloudSoundTest : public ReadAloudWindowTest {
 protected:
     void SetUp() override {
         ReadAloudWindowTest::SetUp();
+        if (!LARKSPAN_TEST_SPEECH) {
+            GTEST_SKIP() << "built without speech";
+        }
         if (const std::vector<std::string> missing = SpeechStack::Missing(); !missing.empty()) {
             std::string names;
             for (const std::string& name : missing) {
@@ -207,6 +210,9 @@ TEST_F(ReadAloudSoundTest, AServiceThatGoesAwayIsToldOfOnceAndReadAloudTurnsOff)
 }
 
 TEST_F(ReadAloudWindowTest, WithoutASpeechDispatcherTurningItOnSaysWhyOnceAndDisablesIt) {
+    if (!LARKSPAN_TEST_SPEECH) {
+        GTEST_SKIP() << "built without speech: there is no service to reach";
+    }
     ReachNoService();
     OpenActive(kGeography);
     BoxCloser closer;
@@ -234,6 +240,9 @@ TEST_F(ReadAloudWindowTest, WithoutASpeechDispatcherTurningItOnSaysWhyOnceAndDis
 }
 
 TEST_F(ReadAloudWindowTest, LeftOnWithoutASpeechDispatcherTheWindowOpensWithItDisabledAndNoBox) {
+    if (!LARKSPAN_TEST_SPEECH) {
+        GTEST_SKIP() << "built without speech: there is no service to reach";
+    }
     ReachNoService();
     WriteFile(program / "settings.ini", "read-aloud=on\n");
     BoxCloser closer;
@@ -254,9 +263,13 @@ TEST_F(ReadAloudWindowTest, WithoutASpeechPluginTheItemIsDisabledFromTheStart) {
     EXPECT_FALSE(item->isEnabled());
     EXPECT_FALSE(item->isChecked());
     EXPECT_EQ(item->toolTip(),
-              "No speech service is installed: Read Aloud speaks through speech-dispatcher, with a "
-              "voice such as espeak-ng.");
+              LARKSPAN_TEST_SPEECH
+                  ? "No speech service is installed: Read Aloud speaks through speech-dispatcher, "
+                    "with a voice such as espeak-ng."
+                  : "This copy of Larkspan was built without speech.");
     EXPECT_EQ(item->statusTip(), item->toolTip());
+    EXPECT_FALSE(Item("Voice")->isEnabled());
+    EXPECT_FALSE(Item("Rate")->isEnabled());
     PressCtrlR();
     EXPECT_FALSE(item->isChecked());
     PressEnter();
