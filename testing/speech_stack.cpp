@@ -201,6 +201,14 @@ SpeechStack::~SpeechStack() {
     End(sound_);
 }
 
+void SpeechStack::PauseSpeechService() const {
+    ::kill(speech_, SIGSTOP);
+}
+
+void SpeechStack::ResumeSpeechService() const {
+    ::kill(speech_, SIGCONT);
+}
+
 std::vector<std::string> SpeechStack::ClientEnvironment() const {
     return EnvironmentWith({"HOME=" + (folder_ / "home").string(),
                             "XDG_RUNTIME_DIR=" + (folder_ / "runtime").string(),

@@ -36,6 +36,11 @@ public:
     ~SpeechStack();
 
     const std::string& Error() const { return error_; }
+
+    // Stops the speech-dispatcher where it is, as a hung one would be, and
+    // lets it go on.
+    void PauseSpeechService() const;
+    void ResumeSpeechService() const;
     std::string SpeechAddress() const { return "unix_socket:" + speechSocket_.string(); }
     std::string SoundServer() const { return "unix:" + soundSocket_.string(); }
     // The environment of a client of the sound server.

@@ -21,12 +21,13 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// A service that has not begun to speak within this does not answer.
-constexpr auto kBeginsWithin = 10s;
-// Nor one that speaks for longer than the slowest voice would: some seven
-// characters a second. Four, and a margin, leave room for any rate.
-constexpr auto kSpeaksWithinAtLeast = 10s;
-constexpr auto kSpeaksWithinPerCharacter = 250ms;
+// A service that has not answered within this after it was asked for
+// does not answer: reaching it takes two seconds on a busy machine.
+constexpr auto kAnswersWithin = 30s;
+// Nor one that has not said its words within this: the slowest voice says
+// some seven characters a second, four and a margin leave room for any.
+constexpr auto kSaysWithinAtLeast = 10s;
+constexpr auto kSaysWithinPerCharacter = 250ms;
 // Qt tells no utterance from another: when words are cut short for new
 // ones, the end of the old comes a few milliseconds before the new begin.
 // An end that no beginning follows within this is the end of the new.
@@ -82,7 +83,7 @@ public:
             speech_->errorReason() == QTextToSpeech::ErrorReason::Initialization) {
             const QString why = speech_->errorString();
             link_->Tell([why](SpeechService& service) {
-                emit service.Unavailable(why.isEmpty() ? SpeechService::WhyUnavailable() : why);
+                service.WorkerUnavailable(why.isEmpty() ? SpeechService::WhyUnavailable() : why);
             });
             return;
         }
@@ -90,7 +91,7 @@ public:
         if (names.isEmpty()) {
             const QString why = QStringLiteral("No voice is installed for the %1 language.")
                                     .arg(QLocale::languageToString(UserLocale().language()));
-            link_->Tell([why](SpeechService& service) { emit service.Unavailable(why); });
+            link_->Tell([why](SpeechService& service) { service.WorkerUnavailable(why); });
             return;
         }
         const QString voice = voices_.contains(wanted) ? wanted : DefaultVoice(names);
@@ -99,19 +100,13 @@ public:
         connect(speech_, &QTextToSpeech::stateChanged, this, &SpeechWorker::StateChanged);
         connect(speech_, &QTextToSpeech::errorOccurred, this,
                 [this](QTextToSpeech::ErrorReason, const QString& why) { Fail(why); });
-        watchdog_.setSingleShot(true);
-        connect(&watchdog_, &QTimer::timeout, this, [this] {
-            speech_->stop();
-            Fail(QStringLiteral("The speech service stopped answering."));
-        });
         settling_.setSingleShot(true);
         connect(&settling_, &QTimer::timeout, this, [this] {
             const quint64 said = std::exchange(current_, 0);
-            watchdog_.stop();
             link_->Tell([said](SpeechService& service) { service.WorkerFinished(said); });
         });
         usable_ = true;
-        link_->Tell([names, voice](SpeechService& service) { emit service.Ready(names, voice); });
+        link_->Tell([names, voice](SpeechService& service) { service.WorkerReady(names, voice); });
     }
 
     void Say(quint64 serial, const QString& words) {
@@ -125,8 +120,6 @@ public:
         current_ = serial;
         begun_ = false;
         settling_.stop();
-        speakingLimit_ = kSpeaksWithinAtLeast + kSpeaksWithinPerCharacter * words.size();
-        watchdog_.start(kBeginsWithin);
         speech_->say(words);
     }
 
@@ -135,7 +128,6 @@ public:
             speech_->stop();
         }
         current_ = 0;
-        watchdog_.stop();
         settling_.stop();
     }
 
@@ -192,7 +184,6 @@ private:
         if (state == QTextToSpeech::Speaking) {
             begun_ = true;
             settling_.stop();
-            watchdog_.start(speakingLimit_);
         } else if (state == QTextToSpeech::Ready && begun_) {
             settling_.start(kEndSettlesWithin);
         }
@@ -200,23 +191,29 @@ private:
 
     void Fail(const QString& why) {
         current_ = 0;
-        watchdog_.stop();
         settling_.stop();
-        link_->Tell([why](SpeechService& service) { emit service.Failed(why); });
+        link_->Tell([why](SpeechService& service) { service.WorkerFailed(why); });
     }
 
     const std::shared_ptr<SpeechLink> link_;
     QTextToSpeech* speech_ = nullptr;
     bool usable_ = false;
     QHash<QString, QVoice> voices_;
-    QTimer watchdog_{this};
     QTimer settling_{this};
     quint64 current_ = 0;  // the words being said; 0 for none
     bool begun_ = false;
-    std::chrono::milliseconds speakingLimit_{kSpeaksWithinAtLeast};
 };
 
-SpeechService::SpeechService(QObject* parent) : QObject(parent) {}
+// The window's deadlines are its own: a service that hangs holds the
+// thread that calls it, and would hold any deadline kept there.
+SpeechService::SpeechService(QObject* parent) : QObject(parent) {
+    answering_.setSingleShot(true);
+    connect(&answering_, &QTimer::timeout, this,
+            [this] { WorkerUnavailable(QStringLiteral("The speech service does not answer.")); });
+    saying_.setSingleShot(true);
+    connect(&saying_, &QTimer::timeout, this,
+            [this] { WorkerFailed(QStringLiteral("The speech service stopped answering.")); });
+}
 
 SpeechService::~SpeechService() {
     if (!thread_) {
@@ -255,17 +252,30 @@ void SpeechService::Start(const QString& voice, double rate) {
     worker_->moveToThread(thread_);
     connect(thread_, &QThread::finished, worker_, &QObject::deleteLater);
     thread_->start();
+    answering_.start(kAnswersWithin);
     Post([voice, rate](SpeechWorker& worker) { worker.Start(voice, rate); });
 }
 
 void SpeechService::Say(const QString& words) {
+    if (gone_) {
+        return;
+    }
     ++serial_;
     Post([serial = serial_, words](SpeechWorker& worker) { worker.Say(serial, words); });
+    const std::chrono::milliseconds within =
+        kSaysWithinAtLeast + kSaysWithinPerCharacter * words.size();
+    if (ready_) {
+        saying_.start(within);
+    } else {
+        pending_ = within;  // counted once the service has answered
+    }
 }
 
 void SpeechService::Stop() {
     // The end of what is silenced now is none of the next words'.
     ++serial_;
+    saying_.stop();
+    pending_.reset();
     Post([](SpeechWorker& worker) { worker.Stop(); });
 }
 
@@ -285,9 +295,41 @@ void SpeechService::Post(std::function<void(SpeechWorker&)> call) {
     }
 }
 
+// What the service's thread says is heard only while the service has not
+// been given up on.
+void SpeechService::WorkerReady(const QStringList& voices, const QString& voice) {
+    if (gone_) {
+        return;
+    }
+    answering_.stop();
+    ready_ = true;
+    if (pending_) {
+        saying_.start(*std::exchange(pending_, std::nullopt));
+    }
+    emit Ready(voices, voice);
+}
+
+void SpeechService::WorkerUnavailable(const QString& why) {
+    if (gone_) {
+        return;
+    }
+    gone_ = true;
+    answering_.stop();
+    saying_.stop();
+    emit Unavailable(why);
+}
+
 void SpeechService::WorkerFinished(quint64 serial) {
-    if (serial == serial_) {
+    if (serial == serial_ && !gone_) {
+        saying_.stop();
         emit Finished();
+    }
+}
+
+void SpeechService::WorkerFailed(const QString& why) {
+    if (!gone_) {
+        saying_.stop();
+        emit Failed(why);
     }
 }
 

@@ -4,12 +4,15 @@
 
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 class QThread;
 
@@ -58,12 +61,20 @@ signals:
 private:
     friend class SpeechWorker;
     void Post(std::function<void(SpeechWorker&)> call);
+    void WorkerReady(const QStringList& voices, const QString& voice);
+    void WorkerUnavailable(const QString& why);
     void WorkerFinished(quint64 serial);
+    void WorkerFailed(const QString& why);
 
     std::shared_ptr<SpeechLink> link_;
     QThread* thread_ = nullptr;
     SpeechWorker* worker_ = nullptr;
-    quint64 serial_ = 0;  // of the words given last
+    quint64 serial_ = 0;                                // of the words given last
+    QTimer answering_;                                  // from Start until the service answers
+    QTimer saying_;                                     // from Say until the words have been said
+    std::optional<std::chrono::milliseconds> pending_;  // Say's, before the service answered
+    bool ready_ = false;
+    bool gone_ = false;  // unavailable: whatever it says later is not heard
 };
 
 }  // namespace larkspan

@@ -209,6 +209,29 @@ TEST_F(ReadAloudSoundTest, AServiceThatGoesAwayIsToldOfOnceAndReadAloudTurnsOff)
     EXPECT_EQ(form->State().TxtCurrentListIndex, -1);  // past the last line: stepping goes on
 }
 
+TEST_F(ReadAloudSoundTest, AServiceThatHangsIsGivenUpOnAndAutoPlayGoesOn) {
+    OpenActive("T\r\nQ-a\r\nA-b\r\nQ-c\r\nA-d\r\n");
+    Find<QComboBox>(kSpeedList)->setCurrentIndex(Find<QComboBox>(kSpeedList)->findText("1"));
+    PressCtrlR();
+    PressEnter();
+    ASSERT_TRUE(WaitUntilSaid());
+
+    stack->PauseSpeechService();
+    BoxCloser closer;
+    Click(kStart);
+    EXPECT_EQ(form->State().TxtCurrentListIndex, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !closer.boxes.empty(); }, 40'000));
+    EXPECT_TRUE(closer.boxes[0].text.endsWith("The speech service stopped answering."))
+        << closer.boxes[0].text.toStdString();
+    EXPECT_FALSE(Item("ReadAloud")->isChecked());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return form->State().TxtCurrentListIndex == 3; }, 5000));
+    EXPECT_EQ(closer.boxes.size(), 1u);
+    // Let its thread go before the window closes, as a service that answers at
+    // last would.
+    stack->ResumeSpeechService();
+    QTest::qWait(200);
+}
+
 TEST_F(ReadAloudWindowTest, WithoutASpeechDispatcherTurningItOnSaysWhyOnceAndDisablesIt) {
     if (!LARKSPAN_TEST_SPEECH) {
         GTEST_SKIP() << "built without speech: there is no service to reach";
