@@ -102,6 +102,7 @@ void End(pid_t& pid) {
         return;
     }
     ::kill(pid, SIGTERM);
+    ::kill(pid, SIGCONT);  // a paused server ends too
     for (int i = 0; i < 300; ++i) {
         if (::waitpid(pid, nullptr, WNOHANG) == pid) {
             pid = -1;
