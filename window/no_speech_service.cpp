@@ -22,6 +22,8 @@ void SpeechService::Say(const QString&) {}
 
 void SpeechService::Stop() {}
 
+void SpeechService::Close(std::chrono::milliseconds) {}
+
 void SpeechService::SetVoice(const QString&) {}
 
 void SpeechService::SetRate(double) {}

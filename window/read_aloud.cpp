@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QCoreApplication>
 #include <QMenu>
 
 namespace larkspan {
@@ -55,6 +56,13 @@ ReadAloud::ReadAloud(std::filesystem::path programFolder, QObject* parent)
             emit Failed(why);
         }
     });
+    // The program ends without tearing its window down. Leaving the service
+    // takes a few milliseconds, or as long as reaching it still takes when
+    // the program ends while it does.
+    if (const QCoreApplication* application = QCoreApplication::instance()) {
+        connect(application, &QCoreApplication::aboutToQuit, this,
+                [this] { service_.Close(std::chrono::milliseconds(3000)); });
+    }
     if (StartsOn()) {
         StartService();
     }

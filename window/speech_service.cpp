@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <QLocale>
+#include <QSemaphore>
 #include <QTextToSpeech>
 #include <QThread>
 #include <QTimer>
@@ -129,6 +130,13 @@ public:
         }
         current_ = 0;
         settling_.stop();
+    }
+
+    // Leaves the service: Qt's engine closes its connection as it goes.
+    void Close() {
+        Stop();
+        usable_ = false;
+        delete std::exchange(speech_, nullptr);
     }
 
     void SetVoice(const QString& name) {
@@ -277,6 +285,21 @@ void SpeechService::Stop() {
     saying_.stop();
     pending_.reset();
     Post([](SpeechWorker& worker) { worker.Stop(); });
+}
+
+void SpeechService::Close(std::chrono::milliseconds within) {
+    if (!worker_ || gone_) {
+        return;
+    }
+    Stop();
+    gone_ = true;
+    answering_.stop();
+    const auto done = std::make_shared<QSemaphore>();
+    Post([done](SpeechWorker& worker) {
+        worker.Close();
+        done->release();
+    });
+    (void)done->tryAcquire(1, static_cast<int>(within.count()));
 }
 
 void SpeechService::SetVoice(const QString& name) {

@@ -44,6 +44,12 @@ public:
     void Say(const QString& words);
     // Silences whatever is being said or still waits to be.
     void Stop();
+    // Silences the service and leaves it, waiting up to `within` for that
+    // to be done, for a program about to end: the service speaks on after its
+    // client has gone, and its library's reader keeps a lock on the stream
+    // it reads, which the C library's flush at the end would wait on for
+    // good. Nothing is said after this.
+    void Close(std::chrono::milliseconds within);
     void SetVoice(const QString& name);
     void SetRate(double rate);
 

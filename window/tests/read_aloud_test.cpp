@@ -2,6 +2,7 @@
 //
 // SPDX-License-Identifier: MIT
 
+#include <cstdio>
 #include <cstdlib>
 
 #include <QAction>
@@ -230,6 +231,31 @@ TEST_F(ReadAloudSoundTest, AServiceThatHangsIsGivenUpOnAndAutoPlayGoesOn) {
     // last would.
     stack->ResumeSpeechService();
     QTest::qWait(200);
+}
+
+TEST_F(ReadAloudSoundTest, TheProgramsEndSilencesTheVoiceAndWaitsOnNothing) {
+    OpenActive(
+        "T\r\nQ-A question long enough to be still being said when the program ends, as "
+        "it goes on and on for some ten seconds or more\r\n");
+    PressCtrlR();
+    PressEnter();
+    ASSERT_TRUE(WaitUntilSaid());
+    const Clock::time_point question = Clock::now();
+    PressEnter();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return sink->FirstLoudSince(question).has_value(); }, 10'000));
+    QTest::qWait(500);
+
+    // The program's end as it is: the event loop quits, and the C library
+    // flushes every stream it has before the process ends.
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QApplication::exec();
+    const Clock::time_point ended = Clock::now();
+    EXPECT_EQ(std::fflush(nullptr), 0);
+    QTest::qWait(2000);
+    const std::optional<Clock::time_point> last = sink->LastLoudSince(question);
+    ASSERT_TRUE(last);
+    EXPECT_LT(*last - ended, 500ms);
 }
 
 TEST_F(ReadAloudWindowTest, WithoutASpeechDispatcherTurningItOnSaysWhyOnceAndDisablesIt) {
