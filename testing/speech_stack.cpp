@@ -159,7 +159,14 @@ std::vector<std::string> SpeechStack::Missing() {
 }
 
 SpeechStack::SpeechStack(const fs::path& folder)
-    : folder_(folder), soundSocket_(folder / "sound"), speechSocket_(folder / "speech") {
+    : folder_(fs::absolute(folder)),
+      soundSocket_(folder_ / "sound"),
+      speechSocket_(folder_ / "speech") {
+    // A socket's path has room for 107 bytes.
+    if (speechSocket_.native().size() >= sizeof(sockaddr_un{}.sun_path)) {
+        error_ = "the folder's path is too long for a socket: " + folder_.string();
+        return;
+    }
     fs::create_directories(folder_ / "home");
     fs::create_directories(folder_ / "runtime");
     fs::create_directories(folder_ / "speech-dispatcher");
