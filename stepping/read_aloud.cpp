@@ -8,6 +8,7 @@
 
 #include "stepping/display_text.h"
 #include "stepping/spoken_step.h"
+#include "stepping/step.h"
 
 namespace larkspan {
 
@@ -50,6 +51,15 @@ void ReadStepAloud(Form1State& state, PlatformServices& platform) {
         return;
     }
     state.ReadAloud.speaking = platform.Speak(AsShown(step.words));
+}
+
+void ShowPictureThatArrivedAloud(Form1State& state, PlatformServices& platform,
+                                 PictureHandle picture) {
+    const PictureHandle shown = state.Image1.picture;
+    ShowPictureThatArrived(state, std::move(picture));
+    if (state.Image1.picture != shown) {
+        ReadStepAloud(state, platform);
+    }
 }
 
 void SpeechFailed(Form1State& state, PlatformServices& platform, std::string_view why) {

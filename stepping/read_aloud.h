@@ -24,6 +24,11 @@ void SetReadAloud(Form1State& state, PlatformServices& platform, bool on);
 // the one before, so that no voice talks over a card it does not belong to.
 void ReadStepAloud(Form1State& state, PlatformServices& platform);
 
+// A picture that came after its step, shown as ShowPictureThatArrived shows
+// it; when it is, it is read aloud, as its step said it was not available.
+void ShowPictureThatArrivedAloud(Form1State& state, PlatformServices& platform,
+                                 PictureHandle picture);
+
 // The voice failed: Read Aloud turns off, so that however many errors the
 // service sends, one box tells of them.
 void SpeechFailed(Form1State& state, PlatformServices& platform, std::string_view why);

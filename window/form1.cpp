@@ -289,16 +289,9 @@ void Form1::BindEvents() {
         }
     });
     platform_.OnPictureArrived([this](PictureHandle picture) {
-        Handle(
-            [this, &picture] {
-                const PictureHandle shown = state_.Image1.picture;
-                ShowPictureThatArrived(state_, std::move(picture));
-                // Its step said it was not available.
-                if (state_.Image1.picture != shown) {
-                    ReadStepAloud(state_, platform_);
-                }
-            },
-            Told::LatePicture);
+        Handle([this,
+                &picture] { ShowPictureThatArrivedAloud(state_, platform_, std::move(picture)); },
+               Told::LatePicture);
     });
     connect(file1_, &StudyList::chosen, this, [this](int row) {
         Handle(

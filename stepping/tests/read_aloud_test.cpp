@@ -135,6 +135,29 @@ TEST(ReadAloudTest, AHugeCardIsSaidNoFurtherThanItIsShown) {
     EXPECT_EQ(platform.spoken.back(), expected);
 }
 
+TEST(ReadAloudTest, APictureThatComesAfterItsStepIsSaidWhenItComes) {
+    RecordingPlatform platform;  // loads no picture: each comes later, or never
+    Form1State state =
+        StepAloud({"T", "P-/pictures/femur.jpg", "P-/pictures/knee.jpg"}, 2, platform);
+    ASSERT_EQ(platform.spoken.back(), "Picture not available");
+    const auto arriving = [](const char* file) {
+        return std::make_shared<RecordingPlatform::FakePicture>(file);
+    };
+
+    // One for a line no longer shown, then the one for this line.
+    ShowPictureThatArrivedAloud(state, platform, arriving("/pictures/knee.jpg"));
+    EXPECT_EQ(platform.spoken.size(), 2u);
+    ShowPictureThatArrivedAloud(state, platform, arriving("/pictures/femur.jpg"));
+    EXPECT_EQ(platform.spoken.back(), "Picture: femur.jpg");
+    EXPECT_TRUE(state.ReadAloud.speaking);
+
+    SetReadAloud(state, platform, false);
+    StepForward(state, platform);
+    ShowPictureThatArrivedAloud(state, platform, arriving("/pictures/knee.jpg"));
+    EXPECT_EQ(RecordingPlatform::PathOf(state.Image1.picture), "/pictures/knee.jpg");
+    EXPECT_EQ(platform.spoken.size(), 3u);
+}
+
 TEST(ReadAloudTest, AFailureShowsOneBoxAndTurnsReadAloudOff) {
     RecordingPlatform platform;
     Form1State state = StepAloud({"T", "Q-a"}, 2, platform);
