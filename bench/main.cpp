@@ -3,12 +3,14 @@
 // SPDX-License-Identifier: MIT
 
 // Larkspan's benchmarks. Every figure is a ratio against a baseline measured
-// in the same run, the two taking turns, except the timer's jitter and the
-// slowest hostile picture, which are absolute. Prints a table and writes the figures as JSON.
+// in the same run, the two taking turns, except the timer's jitter, the
+// slowest hostile picture and the speech latency, which are absolute. Prints
+// a table and writes the figures as JSON.
 //
 //   larkspan_bench WORK_FOLDER RESULTS_JSON
 //
-// Needs a display (the bench command starts Xvfb), wc, ls and djpeg.
+// Needs a display (the bench command starts Xvfb), wc, ls and djpeg, and for
+// the speech figures PulseAudio, parec and speech-dispatcher with espeak-ng.
 
 #include <algorithm>
 #include <cmath>
@@ -31,6 +33,7 @@
 
 #include "bench/inputs.h"
 #include "bench/measure.h"
+#include "bench/speech_latency.h"
 #include "checker/study_check.h"
 #include "stepping/display_text.h"
 #include "stepping/step.h"
@@ -480,6 +483,22 @@ void TimerFigure(const fs::path& work) {
                 " steps"});
 }
 
+// A person hears a voice that starts within about 300 ms of the key press as
+// starting with it; the figure includes the sink's own buffering and the 10 ms
+// in which the recording reaches the benchmark.
+void SpeechFigure(const fs::path& work) {
+    const SpeechFigures speech = MeasureSpeech(work / "speech", 11);
+    if (!speech.skipped.empty()) {
+        std::printf("%-24s skipped: %s\n", "speech_latency_ms", speech.skipped.c_str());
+        return;
+    }
+    Report({"speech_latency_ms", "a Step onto a question to its first sound at the sink",
+            speech.latency.SubjectMedian() * 1000, 300,
+            Runs(speech.latency, "ms", 1000) + ", the second said to Qt TextToSpeech directly"});
+    Report({"speech_first_step_ratio", "the first Step as Read Aloud is turned on, vs off",
+            speech.firstStep.Ratio(), 1.5, Runs(speech.firstStep, "ms", 1000)});
+}
+
 void WriteResults(const fs::path& path) {
     std::ofstream out(path);
     out << "{\n";
@@ -498,8 +517,8 @@ int main(int argc, char* argv[]) {
     using namespace larkspan;
     if (argc < 3) {
         std::cerr << "usage: larkspan_bench WORK_FOLDER RESULTS_JSON [GROUP...]\n"
-                     "groups: startup load step check window picture hostile refresh timer (all by "
-                     "default)\n";
+                     "groups, all by default:\n"
+                     "  startup load step check window picture hostile refresh timer speech\n";
         return 2;
     }
     const std::vector<std::string> groups(argv + 3, argv + argc);
@@ -524,7 +543,8 @@ int main(int argc, char* argv[]) {
         {"picture", PictureFigures},
         {"hostile", HostilePictureFigure},
         {"refresh", RefreshFigure},
-        {"timer", TimerFigure}};
+        {"timer", TimerFigure},
+        {"speech", SpeechFigure}};
     for (const auto& [group, run] : all) {
         if (wanted(group)) {
             run(work);

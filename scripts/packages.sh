@@ -26,26 +26,34 @@ ensure_packages() {
 
 # What every build needs.
 BUILD_PACKAGES=(cmake make g++ libicu-dev)
-# What the window needs, to build and to look as designed.
-WINDOW_PACKAGES=(qt6-base-dev fonts-liberation2)
+# What the window needs, to build and to look as designed; Qt TextToSpeech's
+# headers need Qt Declarative's.
+WINDOW_PACKAGES=(qt6-base-dev fonts-liberation2 qt6-speech-dev qt6-declarative-dev)
+# What Read Aloud speaks through: Qt's speech-dispatcher plugin, the service
+# and a voice.
+SPEECH_PACKAGES=(qt6-speech-speechd-plugin speech-dispatcher speech-dispatcher-espeak-ng)
 # What building the tests needs: GoogleTest.
 GTEST_PACKAGES=(googletest libgtest-dev)
 # What the fuzzers need besides: clang and its libFuzzer runtime.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+# A sound server of its own whose sink can be recorded, to hear Read Aloud.
+SOUND_PACKAGES=(pulseaudio pulseaudio-utils)
 # What running every test needs: GoogleTest, the validators of the desktop
 # files, the man pages and the licence headers, the formatter, the fuzzers,
 # a headless Wayland compositor to start the program under, Qt's WebP and
 # TIFF readers, whose decoders the picture loader must keep in bounds,
 # the desktop's tools that find a study's file type and open it, with a
-# display, and the Orca screen reader with its accessibility bus, a private
-# D-Bus session, a window manager and key presses to study under it.
+# display, the Orca screen reader with its accessibility bus, a private
+# D-Bus session, a window manager and key presses to study under it, and
+# the speech stack with a sound server to hear Read Aloud.
 TEST_PACKAGES=("${GTEST_PACKAGES[@]}" desktop-file-utils appstream man-db reuse clang-format
     "${FUZZ_PACKAGES[@]}" weston qt6-wayland qt6-image-formats-plugins
     xdg-utils libfile-mimeinfo-perl libglib2.0-bin shared-mime-info xvfb
-    orca at-spi2-core dbus-daemon dbus-bin openbox xdotool)
-# What the benchmarks need besides: a display of their own and djpeg, the
-# baseline of the picture figure.
-BENCH_PACKAGES=(xvfb libjpeg-turbo-progs)
+    orca at-spi2-core dbus-daemon dbus-bin openbox xdotool
+    "${SPEECH_PACKAGES[@]}" "${SOUND_PACKAGES[@]}")
+# What the benchmarks need besides: a display of their own, djpeg, the
+# baseline of the picture figure, and the speech stack for Read Aloud's.
+BENCH_PACKAGES=(xvfb libjpeg-turbo-progs "${SPEECH_PACKAGES[@]}" "${SOUND_PACKAGES[@]}")
 # What building the Debian package needs besides.
 PACKAGE_PACKAGES=(dpkg-dev file)
 # What remaking the icons from their drawing needs (scripts/icons.sh).

@@ -4,6 +4,7 @@
 
 #include "stepping/auto_play.h"
 
+#include "stepping/read_aloud.h"
 #include "stepping/step.h"
 
 namespace larkspan {
@@ -22,6 +23,7 @@ void StartAutoPlay(Form1State& state, PlatformServices& platform) {
         .append(state.Combo1.Text())
         .append(" SECONDS");
     StepForward(state, platform);
+    ReadStepAloud(state, platform);
 }
 
 void StopAutoPlay(Form1State& state) {
@@ -32,16 +34,33 @@ void StopAutoPlay(Form1State& state) {
 }
 
 void TimerTick(Form1State& state, PlatformServices& platform) {
-    --state.TxtCountdown;
-    if (state.TxtCountdown <= 0) {
-        state.TxtCountdown = state.Combo1.Seconds();
-        StepForward(state, platform);
+    if (!state.ReadAloud.speaking) {
+        --state.TxtCountdown;
+        if (state.TxtCountdown <= 0) {
+            state.TxtCountdown = state.Combo1.Seconds();
+            StepForward(state, platform);
+            ReadStepAloud(state, platform);
+        }
     }
     if (state.ImageOn.left == kLightHiddenLeft) {
         state.ImageOn.left = kLightShownLeft;
     } else if (state.ImageOn.left == kLightShownLeft) {
         state.ImageOn.left = kLightHiddenLeft;
     }
+}
+
+bool SpeakingFinished(Form1State& state) {
+    // The end of words that were silenced since, or of a step before the
+    // one being said, says nothing about the step now shown.
+    if (!state.ReadAloud.speaking) {
+        return false;
+    }
+    state.ReadAloud.speaking = false;
+    if (!state.Timer1.enabled) {
+        return false;
+    }
+    state.TxtCountdown = state.Combo1.Seconds();
+    return true;
 }
 
 }  // namespace larkspan

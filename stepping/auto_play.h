@@ -22,6 +22,12 @@ void StopAutoPlay(Form1State& state);
 
 // One second has passed: counts down, steps when the countdown runs out, and
 // blinks the green light by moving it in and out from under its frame.
+// While what a step shows is being read aloud the countdown waits, so that
+// no card is cut short however short the interval.
 void TimerTick(Form1State& state, PlatformServices& platform);
+
+// What the last step shows has been read aloud to its end. While auto-play
+// runs, its interval starts again from now; returns whether it does.
+bool SpeakingFinished(Form1State& state);
 
 }  // namespace larkspan

@@ -86,6 +86,12 @@ private:
     int listIndex_ = -1;
 };
 
+// The Speech menu's Read Aloud item.
+struct ReadAloudItem {
+    bool checked = false;
+    bool speaking = false;  // what the last step shows is still being said
+};
+
 // The library list: names, without folder, of the files in `path` that match
 // `pattern`. Reading the folder is the study layer's job (RefreshFileList).
 struct FileListView {
@@ -117,6 +123,7 @@ struct Form1State {
     Timer Timer1;
     IntervalList Combo1;
     FileListView File1;
+    ReadAloudItem ReadAloud;
 };
 
 }  // namespace larkspan

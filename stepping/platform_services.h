@@ -43,6 +43,18 @@ public:
     virtual PictureHandle LoadPictureFile(const std::string& path) = 0;
 
     virtual void Beep() = 0;
+
+    // Says `words` aloud in place of whatever is still being said, and
+    // returns at once. True when the words will be said: the window then
+    // runs SpeakingFinished once they have been said to their end. A
+    // platform without a voice says nothing and gives false.
+    virtual bool Speak(std::string_view words) {
+        (void)words;
+        return false;
+    }
+
+    // Silences whatever is being said or still waits to be.
+    virtual void StopSpeaking() {}
 };
 
 }  // namespace larkspan

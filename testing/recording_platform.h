@@ -13,7 +13,8 @@
 namespace larkspan {
 
 // Records what the logic asked of the platform. Pictures "load" for the
-// paths in `existingPictures` and fail for every other path.
+// paths in `existingPictures` and fail for every other path. Words are said
+// while `hasVoice` holds; the test tells when they have been said to their end.
 class RecordingPlatform : public PlatformServices {
 public:
     struct Message {
@@ -41,6 +42,13 @@ public:
 
     void Beep() override { ++beeps; }
 
+    bool Speak(std::string_view words) override {
+        spoken.emplace_back(words);
+        return hasVoice;
+    }
+
+    void StopSpeaking() override { ++speechStops; }
+
     static std::string PathOf(const PictureHandle& picture) {
         return picture ? picture->File() : std::string();
     }
@@ -49,6 +57,9 @@ public:
     std::vector<Message> messages;
     std::vector<std::string> pictureRequests;
     int beeps = 0;
+    bool hasVoice = true;
+    std::vector<std::string> spoken;
+    int speechStops = 0;
 };
 
 }  // namespace larkspan

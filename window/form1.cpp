@@ -21,6 +21,7 @@
 #include "stepping/auto_play.h"
 #include "stepping/display_text.h"
 #include "stepping/look_ahead.h"
+#include "stepping/read_aloud.h"
 #include "stepping/spoken_step.h"
 #include "stepping/step.h"
 #include "study/load_study.h"
@@ -99,7 +100,8 @@ void SetAccessibleDescriptionOnChange(QWidget* widget, const QString& descriptio
 Form1::Form1(std::filesystem::path programFolder, QWidget* parent)
     : QMainWindow(parent),
       programFolder_(std::move(programFolder)),
-      platform_(this),
+      readAloud_(programFolder_),
+      platform_(this, readAloud_),
       timer1_(this) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromUtf8(layout::kCaption));
@@ -121,6 +123,7 @@ Form1::Form1(std::filesystem::path programFolder, QWidget* parent)
     timer1_.setInterval(state_.Timer1.intervalMs);
 
     LoadStudy(state_, programFolder_);
+    SetReadAloud(state_, platform_, readAloud_.StartsOn());
     Draw();
     LookAhead();
     command1_->setFocus();
@@ -141,6 +144,8 @@ void Form1::BuildMenus() {
         quit << QKeySequence(Qt::CTRL | Qt::Key_Q);
     }
     exit->setShortcuts(quit);
+
+    readAloud_.BuildMenu(menuBar()->addMenu(QStringLiteral("&Speech")));
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     QAction* basic =
@@ -244,12 +249,31 @@ void Form1::DescribeControls() {
 }
 
 void Form1::BindEvents() {
-    connect(command1_, &QPushButton::clicked, this,
-            [this] { Handle([this] { StepForward(state_, platform_); }, Told::Step); });
-    connect(image1_, &PictureView::clicked, this,
-            [this] { Handle([this] { StepForward(state_, platform_); }, Told::Step); });
-    connect(command7_, &QPushButton::clicked, this,
-            [this] { Handle([this] { StepBack(state_, platform_); }, Told::Step); });
+    // Every step is read aloud once it is shown.
+    connect(command1_, &QPushButton::clicked, this, [this] {
+        Handle(
+            [this] {
+                StepForward(state_, platform_);
+                ReadStepAloud(state_, platform_);
+            },
+            Told::Step);
+    });
+    connect(image1_, &PictureView::clicked, this, [this] {
+        Handle(
+            [this] {
+                StepForward(state_, platform_);
+                ReadStepAloud(state_, platform_);
+            },
+            Told::Step);
+    });
+    connect(command7_, &QPushButton::clicked, this, [this] {
+        Handle(
+            [this] {
+                StepBack(state_, platform_);
+                ReadStepAloud(state_, platform_);
+            },
+            Told::Step);
+    });
     connect(command2_, &QPushButton::clicked, this, [this] {
         Handle([this] { StartAutoPlay(state_, platform_); }, Told::AutoPlayStarted);
     });
@@ -265,7 +289,8 @@ void Form1::BindEvents() {
         }
     });
     platform_.OnPictureArrived([this](PictureHandle picture) {
-        Handle([this, &picture] { ShowPictureThatArrived(state_, std::move(picture)); },
+        Handle([this,
+                &picture] { ShowPictureThatArrivedAloud(state_, platform_, std::move(picture)); },
                Told::LatePicture);
     });
     connect(file1_, &StudyList::chosen, this, [this](int row) {
@@ -273,8 +298,23 @@ void Form1::BindEvents() {
             [this, row] {
                 state_.File1.listIndex = row;
                 SelectStudy(state_, programFolder_, platform_);
+                ReadStepAloud(state_, platform_);
             },
             Told::Study);
+    });
+
+    connect(&readAloud_, &ReadAloud::Switched, this,
+            [this](bool on) { Handle([this, on] { SetReadAloud(state_, platform_, on); }); });
+    connect(&readAloud_, &ReadAloud::Finished, this, [this] {
+        bool intervalStarts = false;
+        Handle([this, &intervalStarts] { intervalStarts = SpeakingFinished(state_); });
+        // From the end of the words, not from wherever the timer's second was.
+        if (intervalStarts && timer1_.isActive()) {
+            timer1_.start();
+        }
+    });
+    connect(&readAloud_, &ReadAloud::Failed, this, [this](const QString& why) {
+        Handle([this, why] { SpeechFailed(state_, platform_, why.toStdString()); });
     });
 
     // Choices that only write the record: the window shows them already.
@@ -338,6 +378,7 @@ void Form1::Draw() {
         combo1_->setCurrentIndex(state_.Combo1.ListIndex());
     }
     DrawStudyList();
+    readAloud_.Draw(state_.ReadAloud);
 
     // Starting a running timer would restart its second; only a change of
     // state touches it.

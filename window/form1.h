@@ -10,7 +10,7 @@
 #include <QTimer>
 
 #include "stepping/form1_state.h"
-#include "window/qt_platform_services.h"
+#include "window/read_aloud.h"
 
 class QComboBox;
 class QGroupBox;
@@ -79,7 +79,8 @@ private:
 
     Form1State state_;
     const std::filesystem::path programFolder_;
-    QtPlatformServices platform_;
+    ReadAloud readAloud_;
+    SpeakingPlatformServices platform_;
     QTimer timer1_;
     bool exiting_ = false;
 

@@ -152,8 +152,8 @@ TEST_F(WindowTest, TheWindowIsFixedCentredAndCaptioned) {
         menus << QString(menu->text()).remove(QLatin1Char('&')) + ": " +
                      items.join(QLatin1String(", "));
     }
-    EXPECT_EQ(menus, QStringList(
-                         {"File: Exit", "Help: Basic, RollingYourOwn, AboutUsingPictures, About"}));
+    EXPECT_EQ(menus, QStringList({"File: Exit", "Speech: Read Aloud, Voice, Rate",
+                                  "Help: Basic, RollingYourOwn, AboutUsingPictures, About"}));
 }
 
 TEST_F(WindowTest, AtStartTheStudyIsShownAndNoLightIsLit) {
