@@ -140,9 +140,13 @@ int RunLarkspan(int argc, char* argv[], const std::function<void(Form1&)>& shown
     if (HandsOverX11Clipboard()) {
         return status;
     }
+    // Only the program's own output: a stream that a library's thread holds
+    // (the speech service's reader waits with its stream locked) would keep
+    // a flush of every stream waiting.
     std::cout.flush();
     std::cerr.flush();
-    std::fflush(nullptr);
+    std::fflush(stdout);
+    std::fflush(stderr);
     ::_exit(status);
 }
 
