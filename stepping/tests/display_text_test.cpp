@@ -18,8 +18,6 @@ struct ShownCase {
     const char* name;
     const char* text;
     const char* shown;
-
-    friend void PrintTo(const ShownCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class RemovePrefixesTest : public ::testing::TestWithParam<ShownCase> {};

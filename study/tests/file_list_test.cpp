@@ -52,8 +52,6 @@ struct OrderCase {
     const char* name;
     std::string locale;
     std::vector<std::string> expected;  // also the names, in another order, to sort
-
-    friend void PrintTo(const OrderCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class SortStudyNamesTest : public ::testing::TestWithParam<OrderCase> {};

@@ -114,8 +114,6 @@ struct StrayCase {
     std::set<std::string> program;               // the program folder's names afterwards
     std::map<std::string, std::string> elsewhere =
         {};  // files outside, relative to the program folder
-
-    friend void PrintTo(const StrayCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class StrayStudyTest : public ::testing::TestWithParam<StrayCase> {};
@@ -284,8 +282,6 @@ TEST_F(LoadStudyTest, ACurrentStudyThatIsNotAFileLoadsNothingAndReturns) {
 struct TooBigCase {
     const char* name;
     std::uintmax_t size;
-
-    friend void PrintTo(const TooBigCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class TooBigStudyTest : public LoadStudyTest, public ::testing::WithParamInterface<TooBigCase> {};
