@@ -22,6 +22,12 @@ struct RowName {
     }
 };
 
+// A row of a table: anything with a name.
+template <typename Row>
+concept NamedRow = requires(const Row& row) {
+    std::string_view(row.name);
+};
+
 // Every test file keeps its rows in its own unnamed namespace inside this
 // one, and that is the unnamed namespace this header opens in each of them.
 // GoogleTest looks for PrintTo only in a row's own namespace, so here it
@@ -29,8 +35,7 @@ struct RowName {
 // bytes of its members.
 namespace {
 
-template <typename Row>
-    requires requires(const Row& row) { std::string_view(row.name); }
+template <NamedRow Row>
 void PrintTo(const Row& row, std::ostream* out) {
     *out << row.name;
 }
