@@ -503,8 +503,14 @@ void WriteResults(const fs::path& path) {
     std::ofstream out(path);
     out << "{\n";
     for (std::size_t i = 0; i < figures.size(); ++i) {
-        out << "  \"" << figures[i].key << "\": " << figures[i].value
-            << (i + 1 < figures.size() ? ",\n" : "\n");
+        out << "  \"" << figures[i].key << "\": ";
+        // JSON has no NaN: a figure whose runs failed has no value.
+        if (std::isfinite(figures[i].value)) {
+            out << figures[i].value;
+        } else {
+            out << "null";
+        }
+        out << (i + 1 < figures.size() ? ",\n" : "\n");
     }
     out << "}\n";
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,7 +22,14 @@ inline double SecondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// A run that failed measures NaN. It spoils its figure, which then reads NaN
+// as one with no runs does, rather than being sorted among the others: NaN
+// has no place in an order, and std::sort is undefined without one.
 inline double Median(std::vector<double> values) {
+    if (values.empty() ||
+        std::any_of(values.begin(), values.end(), [](double value) { return std::isnan(value); })) {
+        return NAN;
+    }
     std::sort(values.begin(), values.end());
     const std::size_t n = values.size();
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;

@@ -53,6 +53,10 @@ std::string RemovePrefixes(std::string_view line) {
 }
 
 void AppendUpperCase(std::string_view text, std::string& out) {
+    // Most study lines are ASCII alone, and for them this loop gives what ICU
+    // gives (a test holds it to that for every character) at well under half
+    // the cost: it is what the benchmarks' step figure, step_overhead_ratio,
+    // measures at some 80 ns a step, against some 200 ns through ICU.
     if (IsAscii(text)) {
         const std::size_t start = out.size();
         out.append(text);

@@ -28,4 +28,9 @@ std::filesystem::path LibraryFolder(const std::filesystem::path& programFolder);
 // case; ProgramFolder/default.ini when there is none.
 std::filesystem::path CurrentStudyFile(const std::filesystem::path& programFolder);
 
+// The program folder's name in the user's data folder, ~/.local/share/Larkspan,
+// for a copy that keeps nothing beside its executable. A name of its own, not
+// the program's title: a program renamed must not move every user's library.
+inline constexpr std::string_view kDataFolderName = "Larkspan";
+
 }  // namespace larkspan

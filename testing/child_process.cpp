@@ -29,6 +29,14 @@ std::string RunInChild(const std::function<void(ChildChecks&)>& body) {
         return "no pipe for the child's report";
     }
     const pid_t child = ::fork();
+    if (child < 0) {
+        // There is no child to wait for; waiting for "any" would take
+        // another child of the test's.
+        const int error = errno;
+        ::close(report[0]);
+        ::close(report[1]);
+        return std::string("no child process: ") + std::strerror(error);
+    }
     if (child == 0) {
         ::close(report[0]);
         ChildChecks checks;

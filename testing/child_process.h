@@ -29,8 +29,8 @@ private:
 };
 
 // Runs `body` in a child process and returns what it found: empty when every
-// check held, else the checks that failed, or how the child ended when it
-// could not say.
+// check held, else the checks that failed, how the child ended when it could
+// not say, or that no child could be started.
 std::string RunInChild(const std::function<void(ChildChecks&)>& body);
 
 // What a program run by RunProgram did.

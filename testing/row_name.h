@@ -4,7 +4,9 @@
 
 #pragma once
 
+#include <ostream>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -19,5 +21,25 @@ struct RowName {
         return std::string(info.param.name);
     }
 };
+
+// A row of a table: anything with a name.
+template <typename Row>
+concept NamedRow = requires(const Row& row) {
+    std::string_view(row.name);
+};
+
+// Every test file keeps its rows in its own unnamed namespace inside this
+// one, and that is the unnamed namespace this header opens in each of them.
+// GoogleTest looks for PrintTo only in a row's own namespace, so here it
+// finds this one, and a failing row is printed by its name instead of as the
+// bytes of its members.
+namespace {
+
+template <NamedRow Row>
+void PrintTo(const Row& row, std::ostream* out) {
+    *out << row.name;
+}
+
+}  // namespace
 
 }  // namespace larkspan

@@ -4,6 +4,7 @@
 
 #include "testing/temp_folder.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -15,7 +16,12 @@ namespace fs = std::filesystem;
 
 TempFolder::TempFolder() {
     std::string pattern = fs::temp_directory_path() / "larkspan-test-XXXXXX";
-    path_ = ::mkdtemp(pattern.data());
+    // A test without its folder cannot go on: it fails here, saying where,
+    // rather than in whatever it does next with a folder that is not there.
+    if (!::mkdtemp(pattern.data())) {
+        throw std::system_error(errno, std::generic_category(), "no temporary folder " + pattern);
+    }
+    path_ = pattern;
 }
 
 TempFolder::~TempFolder() {

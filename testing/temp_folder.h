@@ -12,6 +12,7 @@
 namespace larkspan {
 
 // A fresh folder for one test, removed with everything in it afterwards.
+// Throws std::system_error when none can be made.
 class TempFolder {
 public:
     TempFolder();

@@ -11,8 +11,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "stepping/platform_services.h"
 #include "study/first_run.h"
+#include "study/folder_names.h"
 #include "study/load_study.h"
 #include "window/build_info.h"
 
@@ -62,7 +62,7 @@ fs::path UserDataFolder() {
     const char* dataHome = std::getenv("XDG_DATA_HOME");
     const fs::path base =
         dataHome && *dataHome == '/' ? fs::path(dataHome) : HomeFolder() / ".local" / "share";
-    return base / kApplicationTitle;
+    return base / kDataFolderName;
 }
 
 // The sample studies that came with this copy: the installed

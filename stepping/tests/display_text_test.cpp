@@ -5,6 +5,8 @@
 #include "stepping/display_text.h"
 
 #include <gtest/gtest.h>
+#include <unicode/bytestream.h>
+#include <unicode/casemap.h>
 #include <unicode/locid.h>
 
 #include "testing/row_name.h"
@@ -18,8 +20,6 @@ struct ShownCase {
     const char* name;
     const char* text;
     const char* shown;
-
-    friend void PrintTo(const ShownCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class RemovePrefixesTest : public ::testing::TestWithParam<ShownCase> {};
@@ -64,6 +64,23 @@ INSTANTIATE_TEST_SUITE_P(
                       ShownCase{"nothing_to_change", "5+5=10\xE2\x80\xA6.", "5+5=10\xE2\x80\xA6."},
                       ShownCase{"empty", "", ""}),
     RowName());
+
+// Text of ASCII alone takes a shortcut of its own past ICU: it must give what
+// ICU gives, for every character.
+TEST(UpperCaseAsciiTest, GivesWhatIcuGives) {
+    std::string ascii;
+    for (int c = 1; c < 0x80; ++c) {
+        ascii += static_cast<char>(c);
+    }
+    std::string icu;
+    icu::StringByteSink<std::string> sink(&icu);
+    UErrorCode error = U_ZERO_ERROR;
+    icu::CaseMap::utf8ToUpper("", 0, icu::StringPiece(ascii.data(), int32_t(ascii.size())), sink,
+                              nullptr, error);
+    ASSERT_TRUE(U_SUCCESS(error));
+    EXPECT_EQ(UpperCase(ascii), icu);
+    EXPECT_EQ(UpperCase("\xC3\xA9" + ascii), "\xC3\x89" + icu);  // the same text through ICU
+}
 
 TEST(UpperCaseLocaleTest, DoesNotDependOnTheMachinesLocale) {
     UErrorCode error = U_ZERO_ERROR;

@@ -79,8 +79,6 @@ struct CardCase {
     const char* name;
     const char* line;
     std::string text;
-
-    friend void PrintTo(const CardCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class LineKindCardTest : public ::testing::TestWithParam<CardCase> {};
@@ -180,16 +178,17 @@ TEST(StepForwardTest, TheEndWhileAPictureShowsWritesIntoTheHiddenTextArea) {
     EXPECT_TRUE(state.Image1.visible);
 }
 
-// Where the cursor is before "<<", where it goes, and what then shows,
-// starting from a shown "A-second" in a study of T, Q-first, A-second, A-third.
+// Where the cursor is before "<<", stepped to from the load of a study of T,
+// Q-first, A-second, A-third; where it goes, and what then shows. Each line
+// the cursor passes shows something of its own, so a row tells its step
+// back from what the steps before it left in view.
 struct BackCase {
     const char* name;
     long cursor;
     long cursorAfter;
     int beeps;
     std::string text;
-
-    friend void PrintTo(const BackCase& c, std::ostream* out) { *out << c.name; }
+    Rgb backColor;
 };
 
 class StepBackTest : public ::testing::TestWithParam<BackCase> {};
@@ -198,21 +197,25 @@ TEST_P(StepBackTest, ShowsTheLineBeforeOrBeeps) {
     const BackCase& c = GetParam();
     Form1State state = StateWithStudy({"T", "Q-first", "A-second", "A-third"});
     RecordingPlatform platform;
-    state.TxtFortune.text = AnswerCard("SECOND");
-    state.TxtCurrentListIndex = c.cursor;
+    while (state.TxtCurrentListIndex < c.cursor) {
+        StepForward(state, platform);
+    }
     StepBack(state, platform);
     EXPECT_EQ(state.TxtCurrentListIndex, c.cursorAfter);
+    EXPECT_EQ(state.List1.ListIndex(), c.cursorAfter);  // the line selected is the cursor's
     EXPECT_EQ(platform.beeps, c.beeps);
     EXPECT_EQ(state.TxtFortune.text, c.text);
+    EXPECT_EQ(state.TxtFortune.backColor, c.backColor);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, StepBackTest,
-    ::testing::Values(BackCase{"before_the_first_line_beeps", -1, -1, 1, AnswerCard("SECOND")},
-                      BackCase{"from_the_title_selects_nothing", 0, -1, 0, AnswerCard("SECOND")},
-                      BackCase{"onto_the_title_shows_nothing_new", 1, 0, 0, AnswerCard("SECOND")},
-                      BackCase{"onto_a_question", 2, 1, 0, QuestionCard("FIRST")},
-                      BackCase{"onto_an_answer", 3, 2, 0, AnswerCard("SECOND")}),
+    ::testing::Values(BackCase{"before_the_first_line_beeps", -1, -1, 1, "T", kCyan},
+                      BackCase{"from_the_title_selects_nothing", 0, -1, 0, "T", kCyan},
+                      BackCase{"onto_the_title_shows_nothing_new", 1, 0, 0, QuestionCard("FIRST"),
+                               kLightCyan},
+                      BackCase{"onto_a_question", 2, 1, 0, QuestionCard("FIRST"), kLightCyan},
+                      BackCase{"onto_an_answer", 3, 2, 0, AnswerCard("SECOND"), kCyan}),
     RowName());
 
 TEST(StepBackSequenceTest, FromTheTitleLineTheNextStepBackBeeps) {

@@ -5,6 +5,8 @@
 #include "study/file_list.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -52,8 +54,6 @@ struct OrderCase {
     const char* name;
     std::string locale;
     std::vector<std::string> expected;  // also the names, in another order, to sort
-
-    friend void PrintTo(const OrderCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class SortStudyNamesTest : public ::testing::TestWithParam<OrderCase> {};
@@ -91,6 +91,77 @@ INSTANTIATE_TEST_SUITE_P(
                    "caf\xE9\xE9"
                    ".qna",
                    "zoo.qna"}}),
+    RowName());
+
+// The library's order follows the language the user reads: the first of
+// LC_ALL, LC_COLLATE and LANG that is set, as the C library takes it.
+// Swedish puts "Ä" after "z"; any other language here, and none, among the As.
+struct LocaleCase {
+    const char* name;
+    const char* lcAll;  // nullptr: not set
+    const char* lcCollate;
+    const char* lang;
+    bool swedish;
+};
+
+class LibraryOrderLocaleTest : public ::testing::TestWithParam<LocaleCase> {
+protected:
+    static constexpr const char* kVariables[] = {"LC_ALL", "LC_COLLATE", "LANG"};
+
+    void SetUp() override {
+        for (const char* variable : kVariables) {
+            const char* value = std::getenv(variable);
+            saved_.emplace_back(value ? std::optional<std::string>(value) : std::nullopt);
+        }
+    }
+
+    void TearDown() override {
+        for (std::size_t i = 0; i < saved_.size(); ++i) {
+            Set(kVariables[i], saved_[i] ? saved_[i]->c_str() : nullptr);
+        }
+    }
+
+    static void Set(const char* variable, const char* value) {
+        if (value) {
+            ::setenv(variable, value, 1);
+        } else {
+            ::unsetenv(variable);
+        }
+    }
+
+private:
+    std::vector<std::optional<std::string>> saved_;
+};
+
+TEST_P(LibraryOrderLocaleTest, FollowsTheUsersLanguage) {
+    const LocaleCase& c = GetParam();
+    TempFolder folder;
+    const std::string umlaut = "\xC3\x84rzte.qna";  // Ärzte
+    for (const std::string& name : {std::string("zoo.qna"), umlaut, std::string("biology.qna")}) {
+        WriteFile(folder / name, "T");
+    }
+    Set("LC_ALL", c.lcAll);
+    Set("LC_COLLATE", c.lcCollate);
+    Set("LANG", c.lang);
+    FileListView list{folder.path(), "*.qna", {}, -1};
+    RefreshFileList(list);
+    EXPECT_EQ(list.names, c.swedish ? (std::vector<std::string>{"biology.qna", "zoo.qna", umlaut})
+                                    : (std::vector<std::string>{umlaut, "biology.qna", "zoo.qna"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LibraryOrderLocaleTest,
+    ::testing::Values(
+        LocaleCase{"lang_alone", nullptr, nullptr, "sv_SE.UTF-8", true},
+        LocaleCase{"lc_collate_before_lang", nullptr, "sv_SE.UTF-8", "en_GB.UTF-8", true},
+        LocaleCase{"lc_collate_against_lang", nullptr, "en_GB.UTF-8", "sv_SE.UTF-8", false},
+        LocaleCase{"lc_all_before_lc_collate", "sv_SE.UTF-8", "en_GB.UTF-8", "en_GB.UTF-8", true},
+        LocaleCase{"lc_all_against_lc_collate", "en_GB.UTF-8", "sv_SE.UTF-8", "sv_SE.UTF-8", false},
+        LocaleCase{"an_empty_variable_is_not_set", "", "sv_SE.UTF-8", nullptr, true},
+        LocaleCase{"a_modifier_is_left_out", nullptr, nullptr, "sv_SE@euro", true},
+        LocaleCase{"c_is_no_language", "C", nullptr, "sv_SE.UTF-8", false},
+        LocaleCase{"posix_is_no_language", nullptr, "POSIX", "sv_SE.UTF-8", false},
+        LocaleCase{"nothing_set_is_no_language", nullptr, nullptr, nullptr, false}),
     RowName());
 
 TEST(RefreshFileListTest, AMissingFolderListsNothing) {

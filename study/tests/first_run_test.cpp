@@ -38,8 +38,6 @@ struct FirstRunCase {
     std::set<std::string> programNames;
     std::optional<std::set<std::string>> libraryNames;  // none: no QNA folder
     std::optional<std::string> currentStudy;            // none: no default.ini
-
-    friend void PrintTo(const FirstRunCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class FirstRunTest : public ::testing::TestWithParam<FirstRunCase> {

@@ -20,8 +20,6 @@ struct PatternCase {
     const char* file;
     const char* pattern;
     bool matches;
-
-    friend void PrintTo(const PatternCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class MatchesPatternTest : public ::testing::TestWithParam<PatternCase> {};

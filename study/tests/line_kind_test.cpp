@@ -16,8 +16,6 @@ struct KindCase {
     const char* name;
     const char* line;
     LineKind kind;
-
-    friend void PrintTo(const KindCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class ClassifyLineTest : public ::testing::TestWithParam<KindCase> {};

@@ -87,8 +87,6 @@ TEST(LineListTest, AppendingKeepsTheLinesBeforeAndConvertsNothingTwice) {
 struct LastLineCase {
     const char* name;
     const char* file;
-
-    friend void PrintTo(const LastLineCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class AppendAfterFileTest : public ::testing::TestWithParam<LastLineCase> {};
@@ -122,15 +120,13 @@ TEST(LineListTest, ClearGivesTheMemoryBack) {
 // a study near the size limit must still fit in memory beside the program.
 struct MemoryCase {
     const char* name;
-    std::string file;
-
-    friend void PrintTo(const MemoryCase& c, std::ostream* out) { *out << c.name; }
+    std::string (*make)();  // each file is some megabytes: made when its row runs
 };
 
 class LineListMemoryTest : public ::testing::TestWithParam<MemoryCase> {};
 
 TEST_P(LineListMemoryTest, HoldsAnyFileInTwiceItsSize) {
-    const std::string& file = GetParam().file;
+    const std::string file = GetParam().make();
     const LineList list = DecodeStudyLines(file);
     EXPECT_LE(list.MemoryUsed(), 2 * file.size())
         << list.MemoryUsed() << " bytes held for " << file.size() << " of file, " << list.Count()
@@ -159,21 +155,22 @@ constexpr std::size_t kSize = 4 << 20;
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LineListMemoryTest,
-    ::testing::Values(MemoryCase{"only_lf", Repeat("\n", kSize)},
-                      MemoryCase{"only_cr", Repeat("\r", kSize)},
-                      MemoryCase{"only_crlf", Repeat("\r\n", kSize)},
-                      MemoryCase{"one_letter_lines", Repeat("a\n", kSize)},
-                      MemoryCase{"random_bytes", RandomBytes(kSize)},
-                      // Each of these takes three bytes in UTF-8.
-                      MemoryCase{"windows_1252_euro_signs", Repeat("\x80\x80\x80\x80\n", kSize)},
-                      MemoryCase{"lines_just_over_the_short_length",
-                                 Repeat(std::string(255, 'x') + "\n", kSize)},
-                      MemoryCase{"utf16_cjk_lines", "\xFF\xFE"s + Repeat("\x2D\x4E\n\0"s, kSize)},
-                      MemoryCase{"utf16_long_cjk_lines",
-                                 "\xFF\xFE"s + Repeat(Repeat("\x2D\x4E", 170) + "\n\0"s, kSize)},
-                      MemoryCase{"one_long_line", std::string(kSize, 'q')},
-                      MemoryCase{"typical_study",
-                                 Repeat("Q-What is the capital of France\r\nA-Paris\r\n", kSize)}),
+    ::testing::Values(
+        MemoryCase{"only_lf", [] { return Repeat("\n", kSize); }},
+        MemoryCase{"only_cr", [] { return Repeat("\r", kSize); }},
+        MemoryCase{"only_crlf", [] { return Repeat("\r\n", kSize); }},
+        MemoryCase{"one_letter_lines", [] { return Repeat("a\n", kSize); }},
+        MemoryCase{"random_bytes", [] { return RandomBytes(kSize); }},
+        // Each of these takes three bytes in UTF-8.
+        MemoryCase{"windows_1252_euro_signs", [] { return Repeat("\x80\x80\x80\x80\n", kSize); }},
+        MemoryCase{"lines_just_over_the_short_length",
+                   [] { return Repeat(std::string(255, 'x') + "\n", kSize); }},
+        MemoryCase{"utf16_cjk_lines", [] { return "\xFF\xFE"s + Repeat("\x2D\x4E\n\0"s, kSize); }},
+        MemoryCase{"utf16_long_cjk_lines",
+                   [] { return "\xFF\xFE"s + Repeat(Repeat("\x2D\x4E", 170) + "\n\0"s, kSize); }},
+        MemoryCase{"one_long_line", [] { return std::string(kSize, 'q'); }},
+        MemoryCase{"typical_study",
+                   [] { return Repeat("Q-What is the capital of France\r\nA-Paris\r\n", kSize); }}),
     RowName());
 
 }  // namespace

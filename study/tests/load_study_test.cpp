@@ -114,8 +114,6 @@ struct StrayCase {
     std::set<std::string> program;               // the program folder's names afterwards
     std::map<std::string, std::string> elsewhere =
         {};  // files outside, relative to the program folder
-
-    friend void PrintTo(const StrayCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class StrayStudyTest : public ::testing::TestWithParam<StrayCase> {};
@@ -264,50 +262,6 @@ TEST_F(LoadStudyTest, ALibraryThatIsAFileLeavesStrayStudiesInPlace) {
     EXPECT_EQ(state.Combo1.Text(), "8");
 }
 
-TEST_F(LoadStudyTest, ACurrentStudyThatIsNotAFileLoadsNothingAndReturns) {
-    ASSERT_EQ(::mkfifo((program / "default.ini").c_str(), 0600), 0);
-    state.Label2 = "previous";
-    LoadStudy(state, program.path());
-    EXPECT_TRUE(state.List1.Empty());
-    EXPECT_EQ(state.Label2, "previous");
-    EXPECT_TRUE(fs::is_fifo(program / "default.ini"));
-
-    TempFolder other;
-    fs::create_symlink("/dev/zero", other / "default.ini");
-    LoadStudy(state, other.path());
-    EXPECT_TRUE(state.List1.Empty());
-    EXPECT_EQ(state.Combo1.Text(), "8");
-}
-
-// A current study too big to read is skipped like any step that fails: the
-// program starts with an empty study, at once, and at every start after.
-struct TooBigCase {
-    const char* name;
-    std::uintmax_t size;
-
-    friend void PrintTo(const TooBigCase& c, std::ostream* out) { *out << c.name; }
-};
-
-class TooBigStudyTest : public LoadStudyTest, public ::testing::WithParamInterface<TooBigCase> {};
-
-TEST_P(TooBigStudyTest, IsSkipped) {
-    const std::uintmax_t size = GetParam().size;
-    WriteFile(program / "default.ini", "T\r\nQ-a\r\n");
-    fs::resize_file(program / "default.ini", size);  // sparse: takes no room on disk
-    LoadStudy(state, program.path());
-    EXPECT_TRUE(state.List1.Empty());
-    EXPECT_EQ(state.Label2, "STUDY");
-    EXPECT_EQ(state.Combo1.Text(), "8");
-    EXPECT_EQ(fs::file_size(program / "default.ini"), size);
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, TooBigStudyTest,
-                         ::testing::Values(TooBigCase{"far_bigger_than_memory",
-                                                      std::uintmax_t{40} << 30},
-                                           TooBigCase{"one_byte_over_the_limit",
-                                                      std::uintmax_t{kLargestStudyBytes} + 1}),
-                         RowName());
-
 // What a load that could read no study leaves: the window as it starts.
 void ExpectNoStudyLoaded(ChildChecks& checks, const Form1State& state) {
     checks.Expect(state.List1.Empty(), "List1 is empty");
@@ -315,39 +269,109 @@ void ExpectNoStudyLoaded(ChildChecks& checks, const Form1State& state) {
     checks.Expect(state.Combo1.Text() == "8", "Combo1 shows 8");
 }
 
-// Within the size limit, a machine may still have too little memory left.
-TEST_F(LoadStudyTest, AStudyThereIsNoMemoryForIsSkipped) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer needs more address space than the test allows";
-#endif
-    WriteFile(program / "default.ini", "T\r\nQ-a\r\n" + std::string(64 << 20, 'x'));
-    EXPECT_EQ(RunInChild([&](ChildChecks& checks) {
-                  // Room for the program as it is and 16 MB more: the study's
-                  // 64 MB cannot be had.
-                  long pages = 0;
-                  std::ifstream("/proc/self/statm") >> pages;
-                  const rlim_t limit =
-                      static_cast<rlim_t>(pages) * ::sysconf(_SC_PAGESIZE) + (16 << 20);
-                  const rlimit small{limit, limit};
-                  checks.Expect(::setrlimit(RLIMIT_AS, &small) == 0, "the memory limit is set");
-                  Form1State fresh;
-                  LoadStudy(fresh, program.path());
-                  ExpectNoStudyLoaded(checks, fresh);
-              }),
-              "");
+// A current study that cannot be read, whatever the reason, is a step of the
+// load that fails: skipped like any other, and the load goes on. The program
+// starts with an empty study, the library is still listed, and the file is
+// left as it was, to give the same start the next time.
+struct UnreadableCase {
+    const char* name;
+    std::function<void(const fs::path& study)> make;
+    // As this process, as a user who may not read the file, or with too
+    // little memory left for it.
+    enum class Run { AsItIs, Unprivileged, ShortOfMemory } run = Run::AsItIs;
+};
+
+using Run = UnreadableCase::Run;
+
+class UnreadableStudyTest : public ::testing::TestWithParam<UnreadableCase> {};
+
+// The file's size, or -1 for what has none (a FIFO, a device).
+std::uintmax_t SizeOf(const fs::path& path) {
+    std::error_code error;
+    return fs::file_size(path, error);
 }
 
-TEST_F(LoadStudyTest, AnUnreadableCurrentStudyLoadsNothing) {
+TEST_P(UnreadableStudyTest, LoadsNothingAndTheLoadGoesOn) {
+    const UnreadableCase& c = GetParam();
+#if defined(__SANITIZE_ADDRESS__)
+    if (c.run == Run::ShortOfMemory) {
+        GTEST_SKIP() << "AddressSanitizer needs more address space than the test allows";
+    }
+#endif
+    TempFolder program;
     OpenToEveryone(program.path());
-    WriteFile(program / "default.ini", "T\nQ-a\n");
-    fs::permissions(program / "default.ini", fs::perms::none);
-    EXPECT_EQ(RunUnprivileged([&](ChildChecks& checks) {
-                  Form1State fresh;
-                  LoadStudy(fresh, program.path());
-                  ExpectNoStudyLoaded(checks, fresh);
-              }),
-              "");
+    fs::create_directory(program / "QNA");
+    WriteFile(program / "QNA" / "history.qna", "HISTORY:\r\n");
+    const fs::path study = program / "default.ini";
+    c.make(study);
+    const fs::file_type type = fs::symlink_status(study).type();
+    const std::uintmax_t size = SizeOf(study);
+
+    const auto load = [&](ChildChecks& checks) {
+        Form1State state;
+        LoadStudy(state, program.path());
+        ExpectNoStudyLoaded(checks, state);
+        checks.Expect(state.TxtFortune.text.empty(), "the text area is empty");
+        checks.Expect(state.File1.names == std::vector<std::string>{"history.qna"},
+                      "File1 lists the library");
+    };
+    std::string failed;
+    if (c.run == Run::Unprivileged) {
+        failed = RunUnprivileged(load);
+    } else if (c.run == Run::ShortOfMemory) {
+        failed = RunInChild([&](ChildChecks& checks) {
+            // Room for the program as it is and 16 MB more: the study's
+            // 64 MB cannot be had.
+            long pages = 0;
+            std::ifstream("/proc/self/statm") >> pages;
+            const rlim_t limit = static_cast<rlim_t>(pages) * ::sysconf(_SC_PAGESIZE) + (16 << 20);
+            const rlimit small{limit, limit};
+            checks.Expect(::setrlimit(RLIMIT_AS, &small) == 0, "the memory limit is set");
+            load(checks);
+        });
+    } else {
+        ChildChecks checks;
+        load(checks);
+        failed = checks.Failed();
+    }
+    EXPECT_EQ(failed, "");
+    EXPECT_EQ(fs::symlink_status(study).type(), type);
+    EXPECT_EQ(SizeOf(study), size);
 }
+
+// A sparse file takes no room on disk, whatever its size.
+void SparseStudy(const fs::path& study, std::uintmax_t size) {
+    WriteFile(study, "T\r\nQ-a\r\n");
+    fs::resize_file(study, size);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UnreadableStudyTest,
+    ::testing::Values(
+        UnreadableCase{"fifo",
+                       [](const fs::path& study) {
+                           // Not opened at all: there is no writer to wait for.
+                           ASSERT_EQ(::mkfifo(study.c_str(), 0600), 0);
+                       }},
+        UnreadableCase{"link_to_an_endless_device",
+                       [](const fs::path& study) { fs::create_symlink("/dev/zero", study); }},
+        UnreadableCase{"far_bigger_than_memory",
+                       [](const fs::path& study) { SparseStudy(study, std::uintmax_t{40} << 30); }},
+        UnreadableCase{"one_byte_over_the_limit",
+                       [](const fs::path& study) { SparseStudy(study, kLargestStudyBytes + 1); }},
+        // Within the size limit, a machine may still have too little memory left.
+        UnreadableCase{"no_memory_left_for_it",
+                       [](const fs::path& study) {
+                           WriteFile(study, "T\r\nQ-a\r\n" + std::string(64 << 20, 'x'));
+                       },
+                       Run::ShortOfMemory},
+        UnreadableCase{"without_the_right_to_read_it",
+                       [](const fs::path& study) {
+                           WriteFile(study, "T\nQ-a\n");
+                           fs::permissions(study, fs::perms::none);
+                       },
+                       Run::Unprivileged}),
+    RowName());
 
 TEST_F(LoadStudyTest, AProgramFolderThatCannotBeWrittenStartsEmpty) {
     fs::permissions(program.path(),

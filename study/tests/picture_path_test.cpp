@@ -23,8 +23,6 @@ struct PathCase {
     std::string line;      // as the step shows it; "@" stands for the test's folder
     std::string expected;  // the same
     bool withLibrary = true;
-
-    friend void PrintTo(const PathCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class PictureFileForTest : public ::testing::TestWithParam<PathCase> {};

@@ -24,8 +24,6 @@ struct ReadCase {
     const char* name;
     std::string bytes;
     std::vector<std::string> lines;
-
-    friend void PrintTo(const ReadCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class StudyTextTest : public ::testing::TestWithParam<ReadCase> {};
@@ -99,8 +97,6 @@ struct DescribeCase {
     long lines;
     std::array<long, 3> ends;  // CR LF, CR, LF
     std::vector<long> foreignLines = {};
-
-    friend void PrintTo(const DescribeCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class DescribeStudyTextTest : public ::testing::TestWithParam<DescribeCase> {};

@@ -43,8 +43,6 @@ struct VerdictCase {
     std::uint64_t fullDecodeBytes = 0;
     bool damaged = false;
     std::chrono::milliseconds budget = std::chrono::hours(1);
-
-    friend void PrintTo(const VerdictCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class PictureVerdictTest : public ::testing::TestWithParam<VerdictCase> {};

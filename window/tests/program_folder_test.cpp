@@ -58,8 +58,6 @@ struct StartCase {
     bool keepsItsLibraryInTheDataFolder;
     std::set<std::string> library;
     std::string currentStudy;
-
-    friend void PrintTo(const StartCase& c, std::ostream* out) { *out << c.name; }
 };
 
 constexpr std::string_view kMathematics = "MATHEMATICS:\r\nQ-1 + 1\r\n";

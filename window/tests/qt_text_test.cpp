@@ -20,8 +20,6 @@ struct CutCase {
     std::string text;
     qsizetype most;
     QString shown;
-
-    friend void PrintTo(const CutCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class ToDisplayTextTest : public ::testing::TestWithParam<CutCase> {};

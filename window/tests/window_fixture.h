@@ -110,10 +110,16 @@ protected:
 
     QTimer* Timer() const { return form->findChild<QTimer*>(); }
 
-    // One tick of Timer1, delivered the way the timer itself delivers it.
+    // One tick of Timer1, delivered the way the timer itself delivers it: a
+    // stopped timer delivers none. Sent to a stopped timer anyway, a tick
+    // would carry the id -1, which is the stopped timer's own, and would
+    // still reach its timeout, so that a test of what a stop stops would
+    // see the window tick on.
     void Tick() const {
-        QTimerEvent tick(Timer()->timerId());
-        QCoreApplication::sendEvent(Timer(), &tick);
+        if (Timer()->isActive()) {
+            QTimerEvent tick(Timer()->timerId());
+            QCoreApplication::sendEvent(Timer(), &tick);
+        }
     }
 
     void Click(const form1_layout::Control& control) const {

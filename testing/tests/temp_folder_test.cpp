@@ -1,0 +1,52 @@
+// SPDX-FileCopyrightText: the Larkspan developers
+//
+// SPDX-License-Identifier: MIT
+
+#include "testing/temp_folder.h"
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include <gtest/gtest.h>
+
+namespace larkspan {
+
+namespace {
+
+class TempFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (const char* value = std::getenv("TMPDIR")) {
+            saved_ = value;
+        }
+    }
+
+    void TearDown() override {
+        if (saved_) {
+            ::setenv("TMPDIR", saved_->c_str(), 1);
+        } else {
+            ::unsetenv("TMPDIR");
+        }
+    }
+
+private:
+    std::optional<std::string> saved_;
+};
+
+// A folder where nothing can be made, even by root.
+TEST_F(TempFolderTest, AFolderThatCannotBeMadeFailsTheTestSayingWhere) {
+    ::setenv("TMPDIR", "/proc", 1);
+    try {
+        TempFolder folder;
+        ADD_FAILURE() << "made " << folder.path();
+    } catch (const std::system_error& error) {
+        EXPECT_NE(std::string(error.what()).find("/proc/larkspan-test-"), std::string::npos)
+            << error.what();
+    }
+}
+
+}  // namespace
+
+}  // namespace larkspan
