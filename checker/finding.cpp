@@ -72,6 +72,9 @@ constexpr std::array kKinds{
 
     FindingKindInfo{PictureStretched, "picture-stretched", Note,
                     "a picture far from the shape of its box"},
+    FindingKindInfo{PictureBeside, "picture-beside-study", Note,
+                    "a picture shown from beside a study opened by its name, but not in the "
+                    "library"},
     FindingKindInfo{Reading, "reading", Note,
                     "with -v, the character set and line ends a study was read with"},
     FindingKindInfo{NotUtf8, "not-utf8", Note, "with -v, a line that was not UTF-8"},

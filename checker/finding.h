@@ -49,6 +49,7 @@ enum class FindingKind {
     NoStudy,
 
     PictureStretched,
+    PictureBeside,
     Reading,
     NotUtf8,
 };

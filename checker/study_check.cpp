@@ -19,7 +19,9 @@
 #include "stepping/display_text.h"
 #include "stepping/form1_state.h"
 #include "stepping/step.h"
+#include "study/file_access.h"
 #include "study/line_kind.h"
+#include "study/open_study.h"
 
 namespace larkspan {
 
@@ -99,11 +101,14 @@ public:
 
 class StudyChecker {
 public:
-    StudyChecker(const std::optional<fs::path>& studyFolder, const CheckSettings& settings,
+    StudyChecker(const std::optional<fs::path>& studyFile, const CheckSettings& settings,
                  const std::vector<long>& blankFromDoubledEnds)
         : settings_(settings),
           blankFromDoubledEnds_(blankFromDoubledEnds),
-          hints_({settings.libraryFolder, studyFolder, settings.homeFolder}) {}
+          studyFile_(studyFile),
+          hints_({settings.libraryFolder,
+                  studyFile ? std::optional(studyFile->parent_path()) : std::nullopt,
+                  settings.homeFolder}) {}
 
     std::vector<Finding> Run(LineList lines) {
         // As the load sequence leaves a study: its first line the title,
@@ -301,7 +306,37 @@ private:
         if (!settings_.inspectPicture || !platform_.loaded) {
             return;
         }
-        const fs::path file = *platform_.loaded;
+        const fs::path& inLibrary = *platform_.loaded;
+        // Opened by its name, a study outside the library shows the picture
+        // beside it, where there is one; chosen from the library, the one
+        // in the library.
+        const std::optional<PictureBesideStudy> beside =
+            studyFile_ ? FindPictureBesideStudy(path, *studyFile_, settings_.libraryFolder)
+                       : std::nullopt;
+        if (!beside || !beside->line) {
+            CheckPictureFile(inLibrary, path, beside && !beside->found ? &beside->file : nullptr);
+            return;
+        }
+        CheckPictureFile(beside->file, path, nullptr);
+        if (!NamesSomething(inLibrary)) {
+            // A path that climbs out of the study's folder names no picture
+            // that goes into the library with the study.
+            const fs::path normal = fs::path(path).lexically_normal();
+            const bool withTheStudy = normal.empty() || *normal.begin() != "..";
+            Add(FindingKind::PictureBeside,
+                "the picture is taken from beside the study, at " +
+                    Quote(beside->file.string(), kMostQuotedPathCharacters) +
+                    ", when the study is opened by its name; chosen from the library, the "
+                    "study looks for it at " +
+                    Quote(inLibrary.string(), kMostQuotedPathCharacters) + ", where there is none" +
+                    (withTheStudy ? ": copy it into the library with the study" : ""));
+        }
+    }
+
+    // What the window's loader makes of the picture at `file`, which the
+    // line names by `path`; `alsoNotAt`, when given, is the other place it
+    // was looked for.
+    void CheckPictureFile(const fs::path& file, std::string_view path, const fs::path* alsoNotAt) {
         const PictureFacts facts = settings_.inspectPicture(file);
         const std::string where = Quote(file.string(), kMostQuotedPathCharacters);
         const std::string budget = Milliseconds(settings_.decodeBudget);
@@ -312,7 +347,11 @@ private:
                 return;
             case PictureVerdict::Missing:
                 Add(FindingKind::PictureMissing,
-                    "no picture at " + where + CannotShow() + hints_.Hint(path));
+                    "no picture at " + where +
+                        (alsoNotAt ? ", nor beside the study, at " +
+                                         Quote(alsoNotAt->string(), kMostQuotedPathCharacters)
+                                   : "") +
+                        CannotShow() + hints_.Hint(path));
                 return;
             case PictureVerdict::NotAFile: {
                 std::error_code error;
@@ -395,6 +434,7 @@ private:
 
     const CheckSettings& settings_;
     const std::vector<long>& blankFromDoubledEnds_;
+    const std::optional<fs::path> studyFile_;
     PictureHints hints_;
     Form1State state_;
     CheckingPlatform platform_;
@@ -405,23 +445,23 @@ private:
 
 }  // namespace
 
-std::vector<Finding> CheckStudyLines(LineList lines, const std::optional<fs::path>& studyFolder,
+std::vector<Finding> CheckStudyLines(LineList lines, const std::optional<fs::path>& studyFile,
                                      const CheckSettings& settings,
                                      const std::vector<long>& blankFromDoubledEnds) {
     if (lines.Empty()) {
         return {};
     }
-    return StudyChecker(studyFolder, settings, blankFromDoubledEnds).Run(std::move(lines));
+    return StudyChecker(studyFile, settings, blankFromDoubledEnds).Run(std::move(lines));
 }
 
-std::vector<Finding> CheckStudyText(std::string bytes, const std::optional<fs::path>& studyFolder,
+std::vector<Finding> CheckStudyText(std::string bytes, const std::optional<fs::path>& studyFile,
                                     const CheckSettings& settings) {
     ReadStudy read = ReadStudyBytes(std::move(bytes), settings.verbose);
     if (read.lines.Empty()) {
         return std::move(read.findings);
     }
     std::vector<Finding> checked =
-        CheckStudyLines(std::move(read.lines), studyFolder, settings, read.blankFromDoubledEnds);
+        CheckStudyLines(std::move(read.lines), studyFile, settings, read.blankFromDoubledEnds);
     read.findings.insert(read.findings.end(), std::make_move_iterator(checked.begin()),
                          std::make_move_iterator(checked.end()));
     std::stable_sort(read.findings.begin(), read.findings.end(),
@@ -435,7 +475,7 @@ std::vector<Finding> CheckStudyFile(const fs::path& file, const CheckSettings& s
     if (!bytes) {
         return findings;
     }
-    findings = CheckStudyText(std::move(*bytes), file.parent_path(), settings);
+    findings = CheckStudyText(std::move(*bytes), file, settings);
     const bool empty = std::any_of(findings.begin(), findings.end(), [](const Finding& f) {
         return f.kind == FindingKind::StudyEmpty;
     });

@@ -50,17 +50,17 @@ struct CheckSettings {
 std::vector<Finding> CheckStudyFile(const std::filesystem::path& file,
                                     const CheckSettings& settings);
 
-// Checks a study's bytes, read from where `studyFolder` says (none for
-// standard input): a picture missing from the library may be found beside
-// the study.
+// Checks a study's bytes, read from the file `studyFile` (none for standard
+// input). A study outside the library, opened by its name, shows the
+// pictures that lie beside it; chosen from the library, the library's.
 std::vector<Finding> CheckStudyText(std::string bytes,
-                                    const std::optional<std::filesystem::path>& studyFolder,
+                                    const std::optional<std::filesystem::path>& studyFile,
                                     const CheckSettings& settings);
 
 // Checks lines already read. `blankFromDoubledEnds` lists, in order, the
 // blank lines (counted from 0) that a CR CR LF made, said of the file once.
 std::vector<Finding> CheckStudyLines(LineList lines,
-                                     const std::optional<std::filesystem::path>& studyFolder,
+                                     const std::optional<std::filesystem::path>& studyFile,
                                      const CheckSettings& settings,
                                      const std::vector<long>& blankFromDoubledEnds = {});
 

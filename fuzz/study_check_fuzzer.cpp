@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     style.json = true;
     FindingPrinter printer(json, style);
     for (const Finding& finding :
-         CheckStudyLines(std::move(lines), std::filesystem::path("/nonexistent"), settings)) {
+         CheckStudyLines(std::move(lines), std::filesystem::path("/nonexistent/s.qna"), settings)) {
         const std::string printed = FormatFinding("s.qna", finding);
         if (finding.line < 1 || finding.line > count || !IsValidUtf8(printed) ||
             printed.find_first_of("\r\n") != std::string::npos) {

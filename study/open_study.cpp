@@ -67,20 +67,19 @@ std::optional<std::string> PictureLineFor(const fs::path& file) {
     return line;
 }
 
-// The study with each relative picture that lies beside it, in
-// `studyFolder`, named where it lies; nothing when no picture needs it.
-std::optional<std::string> PinPicturesBeside(const LineList& lines, const fs::path& studyFolder,
+// The study with each relative picture that lies beside it named where it
+// lies; nothing when no picture needs it.
+std::optional<std::string> PinPicturesBeside(const LineList& lines, const fs::path& studyFile,
                                              const fs::path& library, int& leftBehind) {
     std::optional<std::string> pinned;
     for (long i = 0; i < lines.Count(); ++i) {
         std::string line = lines.Line(i);
         if (ClassifyLine(line) == LineKind::Picture) {
-            const std::string path = RemovePrefixes(line);
-            const fs::path beside = PictureFileFor(path, studyFolder);
-            if (!fs::path(path).is_absolute() && beside != PictureFileFor(path, library) &&
-                NamesSomething(beside)) {
-                if (std::optional<std::string> named = PictureLineFor(beside)) {
-                    line = std::move(*named);
+            if (std::optional<PictureBesideStudy> beside =
+                    FindPictureBesideStudy(RemovePrefixes(line), studyFile, library);
+                beside && beside->found) {
+                if (beside->line) {
+                    line = std::move(*beside->line);
                     if (!pinned) {
                         // Written marked as UTF-8, so that every line reads
                         // back as it is, whatever bytes it starts with.
@@ -150,16 +149,34 @@ std::string Quoted(const fs::path& file) {
 
 }  // namespace
 
+std::optional<PictureBesideStudy> FindPictureBesideStudy(std::string_view path,
+                                                         const fs::path& studyFile,
+                                                         const fs::path& libraryFolder) {
+    if (fs::path(path).is_absolute()) {
+        return std::nullopt;
+    }
+    std::error_code error;
+    PictureBesideStudy beside;
+    beside.file = PictureFileFor(path, fs::absolute(studyFile, error).parent_path());
+    if (beside.file == PictureFileFor(path, libraryFolder)) {
+        return std::nullopt;
+    }
+    beside.found = NamesSomething(beside.file);
+    if (beside.found) {
+        beside.line = PictureLineFor(beside.file);
+    }
+    return beside;
+}
+
 OpenedStudy OpenStudyFile(const fs::path& file, const fs::path& programFolder) {
     const LineList lines = ReadStudyFile(file);
     if (lines.Empty()) {
         return NotOpened(file);
     }
     std::error_code error;
-    const fs::path studyFolder = fs::absolute(file, error).parent_path();
     OpenedStudy opened;
     const std::optional<std::string> pinned = PinPicturesBeside(
-        lines, studyFolder, LibraryFolder(programFolder), opened.picturesLeftBehind);
+        lines, fs::absolute(file, error), LibraryFolder(programFolder), opened.picturesLeftBehind);
     const fs::path currentStudy = CurrentStudyFile(programFolder);
     if (!(pinned ? ReplaceCurrentStudy(*pinned, currentStudy)
                  : CopyFileAtomically(file, currentStudy))) {

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace larkspan {
 
@@ -28,6 +30,28 @@ struct OpenedStudy {
     // the library instead.
     int picturesLeftBehind = 0;
 };
+
+// A picture that a study names by a relative path, as it lies beside the
+// study: opened by its name, a study outside the library shows it from
+// there (see OpenStudyFile).
+struct PictureBesideStudy {
+    // Where the picture is looked for beside the study.
+    std::filesystem::path file;
+    // Whether anything is at `file`.
+    bool found = false;
+    // The line that names `file` in the current study, when something is
+    // there and its path can be written in a line; none otherwise, and the
+    // picture is then looked for in the library.
+    std::optional<std::string> line;
+};
+
+// The picture beside the study in `studyFile` that a "P-" line names by
+// `path`, the line as a step takes it. Nothing for an absolute path, which
+// is taken as it is, and for a study in the library, where the place beside
+// it is the library's own.
+std::optional<PictureBesideStudy> FindPictureBesideStudy(
+    std::string_view path, const std::filesystem::path& studyFile,
+    const std::filesystem::path& libraryFolder);
 
 // Makes the study in `file`, wherever it lies, the current study of
 // `programFolder`: the load sequence then loads it, and so does every start

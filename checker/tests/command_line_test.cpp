@@ -468,6 +468,35 @@ TEST_F(CommandLineTest, EachPictureIsDecodedOncePerRun) {
     EXPECT_EQ(decoded, std::vector<fs::path>{library / "pictures" / "scan.jpg"});
 }
 
+// Named, or in a folder named, a study outside the library is checked as it
+// shows opened by its name, with the picture beside it; read from standard
+// input it lies nowhere, and the picture is looked for in the library only,
+// wherever the check runs.
+TEST_F(CommandLineTest, AStudyOutsideTheLibraryIsCheckedAsItOpensByItsName) {
+    const fs::path anatomy = studies / "anatomy";
+    fs::create_directories(anatomy / "pictures");
+    WriteFile(anatomy / "pictures" / "femur.jpg", "a picture");
+    const std::string study = "T\nQ-q\nP-pictures/femur.jpg\n";
+    WriteFile(anatomy / "anatomy.qna", study);
+    setup.inspectPicture = [](const fs::path& file) {
+        return fs::exists(file) ? PictureFacts{PictureVerdict::Shown, 600, 420} : PictureFacts{};
+    };
+    const fs::path started = fs::current_path();
+    fs::current_path(anatomy);
+    const Run run = Check({anatomy.string(), "anatomy.qna", "-"}, study);
+    fs::current_path(started);
+    const std::string note =
+        ":3: note: the picture is taken from beside the study, at "
+        "\"{studies}/anatomy/pictures/femur.jpg\", when the study is opened by its name; chosen "
+        "from the library, the study looks for it at \"{lib}/pictures/femur.jpg\", where there "
+        "is none: copy it into the library with the study [picture-beside-study]\n";
+    EXPECT_EQ(run.out, Expand("{studies}/anatomy/anatomy.qna" + note + "anatomy.qna" + note +
+                              "-:3: error: no picture at \"{lib}/pictures/femur.jpg\": the step "
+                              "cannot show it, and shows the notice that the picture is not "
+                              "available [picture-missing]\n"));
+    EXPECT_EQ(run.status, 1);
+}
+
 TEST(PictureCacheTest, AChangedFileIsDecodedAgain) {
     const TempFolder folder;
     const fs::path file = folder / "p.jpg";

@@ -219,6 +219,31 @@ TEST_F(CheckerProgramTest, TellsOfDamagedAndDeepPictures) {
     EXPECT_EQ(ran.status, 1);
 }
 
+// A study outside the library shows, opened by its name, the picture beside
+// it: that is the file the loader judges, and the library's lack of it is a
+// note.
+TEST_F(CheckerProgramTest, JudgesThePictureBesideAStudyOutsideTheLibrary) {
+    fs::create_directories(library);
+    fs::create_directories(root / "studies" / "pictures");
+    WriteFile(root / "studies" / "pictures" / "cut.gif", GreyGif(300, 200).substr(0, 30000));
+    WriteFile(root / "studies" / "p.qna", "T\nQ-q\nP-pictures/cut.gif\n");
+    const ProgramRun ran = Check({"studies/p.qna"});
+    const std::string beside = (root / "studies" / "pictures" / "cut.gif").string();
+    EXPECT_EQ(ran.out, "studies/p.qna:3: warning: \"" + beside +
+                           "\" is damaged or cut short: the step shows only part of it "
+                           "[picture-damaged]\n"
+                           "studies/p.qna:3: note: the picture is taken from beside the study, "
+                           "at \"" +
+                           beside +
+                           "\", when the study is opened by its name; chosen from the library, "
+                           "the study looks for it at \"" +
+                           (library / "pictures" / "cut.gif").string() +
+                           "\", where there is none: copy it into the library with the study "
+                           "[picture-beside-study]\n");
+    EXPECT_EQ(ran.err, "");
+    EXPECT_EQ(ran.status, 0);
+}
+
 TEST_F(CheckerProgramTest, AStudyWithoutErrorsExitsZero) {
     WriteFile(root / "warned.qna", "T\nQ-q\nno marker\n");
     const ProgramRun ran = Check({"warned.qna"});

@@ -111,19 +111,11 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const CheckFixture& f) { InLibrary(f, "pictures/caf\xC3\xA9.jpg"); }},
         CheckCase{"a_picture_beside_the_study_under_another_case",
                   "T\nQ-q\nP-pictures/Beside.JPG\n",
-                  {Missing("{lib}/pictures/Beside.JPG",
+                  {Missing("{lib}/pictures/Beside.JPG\", nor beside the study, at "
+                           "\"{studies}/pictures/Beside.JPG",
                            "; there is one beside the study, at \"{studies}/pictures/beside.jpg\": "
                            "copy it into the library with the study and write "
                            "\"P-pictures/beside.jpg\"")},
-                  [](const CheckFixture& f) {
-                      Picture(f.studies / "pictures" / "beside.jpg", "Shown 600x420");
-                  },
-                  false},
-        CheckCase{"a_picture_beside_a_study_outside_the_library",
-                  "T\nQ-q\nP-pictures/beside.jpg\n",
-                  {Missing("{lib}/pictures/beside.jpg",
-                           "; there is one beside the study, at \"{studies}/pictures/beside.jpg\": "
-                           "copy it into the library with the study")},
                   [](const CheckFixture& f) {
                       Picture(f.studies / "pictures" / "beside.jpg", "Shown 600x420");
                   },
@@ -136,8 +128,10 @@ INSTANTIATE_TEST_SUITE_P(
         // A file outside the study's folder is no picture to copy into the
         // library, whatever the path climbs to.
         CheckCase{"a_path_that_climbs_out_of_the_study_folder",
-                  "T\nQ-q\nP-../outside/secret.jpg\n",
-                  {Missing("{lib}/../outside/secret.jpg", "")},
+                  "T\nQ-q\nP-../outside/Secret.jpg\n",
+                  {Missing("{lib}/../outside/Secret.jpg\", nor beside the study, at "
+                           "\"{studies}/../outside/Secret.jpg",
+                           "")},
                   [](const CheckFixture& f) {
                       fs::create_directories(f.root / "outside");
                       Picture(f.root / "outside" / "secret.jpg", "Shown 600x420");

@@ -450,13 +450,13 @@ TEST(StudyCheckLinesTest, AsksForThePictureTheWindowWouldLoad) {
     for (const char* line : {"T", "Q-q", "P-pictures/a.jpg", "P-/abs/b.jpg", "Q-r", "P-c A-.jpg"}) {
         lines.Append(line);
     }
-    EXPECT_EQ(CheckStudyLines(std::move(lines), fixture.studies, settings).size(), 1u);
+    EXPECT_EQ(CheckStudyLines(std::move(lines), fixture.studies / "s.qna", settings).size(), 1u);
     EXPECT_EQ(asked, (std::vector<fs::path>{fixture.library / "pictures" / "a.jpg", "/abs/b.jpg",
                                             fixture.library / "c .jpg"}));
 }
 
 // A study named without its folder lies in the current one, and so do the
-// pictures beside it.
+// pictures beside it: the window names them by their whole path.
 TEST(StudyCheckFileTest, APictureBesideAStudyNamedWithoutItsFolderIsFound) {
     CheckFixture fixture;
     WriteFile(fixture.studies / "s.qna", "T\nQ-q\nP-pictures/beside.jpg\n");
@@ -468,9 +468,11 @@ TEST(StudyCheckFileTest, APictureBesideAStudyNamedWithoutItsFolderIsFound) {
     fs::current_path(started);
     EXPECT_EQ(Printed("s.qna", findings),
               std::vector<std::string>{fixture.Expand(
-                  "s.qna:3: error: no picture at \"{lib}/pictures/beside.jpg\"" + kNotice +
-                  "; there is one beside the study, at \"pictures/beside.jpg\": copy it into "
-                  "the library with the study [picture-missing]")});
+                  "s.qna:3: note: the picture is taken from beside the study, at "
+                  "\"{studies}/pictures/beside.jpg\", when the study is opened by its name; "
+                  "chosen from the library, the study looks for it at "
+                  "\"{lib}/pictures/beside.jpg\", where there is none: copy it into the library "
+                  "with the study [picture-beside-study]")});
 }
 
 }  // namespace
