@@ -82,25 +82,4 @@ void MakePhoto(const fs::path& path, int width, int height) {
     writer.write(image);
 }
 
-bool MakeNoise(const fs::path& path, int width, int height, const char* format) {
-    if (fs::exists(path)) {
-        return true;
-    }
-    QImageWriter writer(QString::fromStdString(path.string()), format);
-    if (!writer.canWrite()) {
-        return false;
-    }
-    QImage image(width, height, QImage::Format_RGB32);
-    std::minstd_rand random(7);
-    for (int y = 0; y < height; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            line[x] = 0xFF000000u | (random() & 0xFFFFFFu);
-        }
-    }
-    writer.setQuality(99);     // lossy WebP: 100 would be lossless, and quicker to decode
-    writer.setCompression(1);  // LZW, for TIFF
-    return writer.write(image);
-}
-
 }  // namespace larkspan

@@ -18,11 +18,6 @@ void WriteStudy(const std::filesystem::path& path, long lines);
 // and QNA/ holding `libraryFiles` small studies.
 void MakeProgramFolder(const std::filesystem::path& folder, long studyLines, int libraryFiles);
 
-// A `width` x `height` picture of noise in `format` ("webp", "tiff"),
-// written once and kept; false when Qt cannot write that format here.
-// Noise is what no decoder makes quick work of.
-bool MakeNoise(const std::filesystem::path& path, int width, int height, const char* format);
-
 // A `width` x `height` JPEG of photo-like content (smooth shading, edges and
 // grain), written once and kept.
 void MakePhoto(const std::filesystem::path& path, int width, int height);

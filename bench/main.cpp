@@ -370,10 +370,14 @@ void HostilePictureFigure(const fs::path& work) {
         const char* name;
         std::function<bool(const fs::path&)> make;
     };
+    // Made once and kept; false for a format Qt cannot write here.
     const auto written = [](std::function<std::string()> make) {
         return [make](const fs::path& path) {
-            std::ofstream(path, std::ios::binary) << make();
-            return true;
+            const std::string bytes = make();
+            if (!bytes.empty()) {
+                std::ofstream(path, std::ios::binary) << bytes;
+            }
+            return !bytes.empty();
         };
     };
     const Input inputs[] = {
@@ -381,10 +385,8 @@ void HostilePictureFigure(const fs::path& work) {
         {"jpeg-250-scans.jpg", written([] { return ManyScanJpeg(5600, 5600, 250); })},
         {"png-interlaced-5600.png", written([] { return GradientPng(5600, 5600, false, true); })},
         {"png-rgba-11200x2800.png", written([] { return GradientPng(11200, 2800, true, false); })},
-        {"webp-noise-5792.webp",
-         [](const fs::path& path) { return MakeNoise(path, 5792, 5792, "webp"); }},
-        {"tiff-lzw-noise-5600x4000.tif",
-         [](const fs::path& path) { return MakeNoise(path, 5600, 4000, "tiff"); }},
+        {"webp-noise-5792.webp", written([] { return NoisePicture(5792, 5792, "webp"); })},
+        {"tiff-lzw-noise-5600x4000.tif", written([] { return NoisePicture(5600, 4000, "tiff"); })},
     };
     const char* const verdicts[] = {"shown",           "missing",        "not a file",
                                     "unreadable",      "no picture",     "file too big",

@@ -5,10 +5,14 @@
 #include "testing/hostile_pictures.h"
 
 #include <cstdint>
+#include <random>
 #include <span>
 #include <string_view>
 
+#include <QBuffer>
 #include <QByteArray>
+#include <QImage>
+#include <QImageWriter>
 
 namespace larkspan {
 
@@ -245,6 +249,27 @@ std::string WithQuarterTurnTag(std::string jpeg) {
         36);
     jpeg.insert(2, exif);  // right after the start-of-image marker
     return jpeg;
+}
+
+std::string NoisePicture(int width, int height, const char* format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    if (!writer.canWrite()) {
+        return {};
+    }
+    QImage noise(width, height, QImage::Format_RGB32);
+    std::minstd_rand random(1);
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(noise.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            line[x] = 0xFF000000u | (random() & 0xFFFFFFu);
+        }
+    }
+    writer.setQuality(99);     // lossy WebP: 100 would be lossless, and quicker to decode
+    writer.setCompression(1);  // LZW, for TIFF
+    return writer.write(noise) ? bytes.toStdString() : std::string();
 }
 
 }  // namespace larkspan

@@ -24,6 +24,12 @@ std::string GradientPng(int width, int height, bool alpha, bool interlaced);
 // millions of pixels.
 std::string BlankRgbPng(int width, int height, int bitDepth = 8);
 
+// Noise of `width` x `height` as a `format` ("webp", lossy; "tiff", LZW) that
+// Qt writes: what no decoder makes quick work of (lossy WebP takes some 70
+// nanoseconds a pixel, all of it after reading the whole file). Empty where
+// Qt cannot write the format.
+std::string NoisePicture(int width, int height, const char* format);
+
 // A grey GIF of `width` x `height`, diagonal stripes of every shade. Qt
 // writes no GIF, so this does.
 std::string GreyGif(int width, int height);

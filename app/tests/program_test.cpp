@@ -5,18 +5,16 @@
 // The program itself, run as a person runs it: from the command line, with
 // a study named on it, and quitting.
 
-#include <random>
 #include <set>
 #include <thread>
 
-#include <QImage>
-#include <QImageWriter>
 #include <gtest/gtest.h>
 
 #include "running_program.h"
 #include "stepping/display_text.h"
 #include "study/study_text.h"
 #include "testing/child_process.h"
+#include "testing/hostile_pictures.h"
 #include "testing/row_name.h"
 #include "testing/study_lines.h"
 #include "testing/temp_folder.h"
@@ -149,26 +147,6 @@ TEST_F(ProgramTest, OfSeveralStudiesTheFirstOpensAndTheRestAreNamed) {
     EXPECT_TRUE(running.Running());
 }
 
-// Noise, as lossy WebP: half a second of decoding that nothing can stop,
-// since the decoder reads the whole file first; false where Qt cannot write
-// WebP.
-bool WriteNoiseWebp(const fs::path& path) {
-    QImageWriter writer(QString::fromStdString(path.string()), "webp");
-    if (!writer.canWrite()) {
-        return false;
-    }
-    QImage noise(2500, 2500, QImage::Format_RGB32);
-    std::minstd_rand random(1);
-    for (int y = 0; y < noise.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(noise.scanLine(y));
-        for (int x = 0; x < noise.width(); ++x) {
-            line[x] = 0xFF000000u | (random() & 0xFFFFFFu);
-        }
-    }
-    writer.setQuality(99);
-    return writer.write(noise);
-}
-
 struct QuitCase {
     const char* name;
     std::vector<std::string> probeArguments;
@@ -183,9 +161,12 @@ class QuitTest : public ProgramTest, public ::testing::WithParamInterface<QuitCa
 TEST_P(QuitTest, EndsAsSoonAsItsWindowCloses) {
     if (GetParam().slowPictureAhead) {
         // The look-ahead starts on it as the study loads.
-        if (!WriteNoiseWebp(program / "noise.webp")) {
+        // Half a second of decoding that nothing can stop.
+        const std::string webp = NoisePicture(2500, 2500, "webp");
+        if (webp.empty()) {
             GTEST_SKIP() << "Qt cannot write WebP here";
         }
+        WriteFile(program / "noise.webp", webp);
         WriteFile(program / "default.ini",
                   "T\r\nQ-the card before it\r\nP-" + (program / "noise.webp").string() + "\r\n");
     }

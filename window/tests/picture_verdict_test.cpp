@@ -6,7 +6,6 @@
 #include <chrono>
 #include <functional>
 #include <pthread.h>
-#include <random>
 #include <sched.h>
 #include <sys/stat.h>
 #include <thread>
@@ -98,25 +97,9 @@ fs::path CutOffJpeg(const TempFolder& folder, double part) {
     return path;
 }
 
-// Noise, which lossy WebP cannot make small or quick to decode: some 70
-// nanoseconds a pixel, all of it after the whole file has been read.
 fs::path NoiseWebp(const TempFolder& folder) {
-    const fs::path path = folder / "noise.webp";
-    QImageWriter writer(QString::fromStdString(path.string()), "webp");
-    if (!writer.canWrite()) {
-        return {};
-    }
-    QImage image(1600, 1600, QImage::Format_RGB32);
-    std::minstd_rand noise(1);
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            line[x] = 0xFF000000u | (noise() & 0xFFFFFFu);
-        }
-    }
-    writer.setQuality(99);  // lossy: 100 would be lossless, and quicker to decode
-    EXPECT_TRUE(writer.write(image));
-    return path;
+    const std::string webp = NoisePicture(1600, 1600, "webp");
+    return webp.empty() ? fs::path() : WriteFileIn(folder, "noise.webp", webp);
 }
 
 INSTANTIATE_TEST_SUITE_P(
