@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "checker/study_check.h"
+#include "testing/row_name.h"
 #include "testing/temp_folder.h"
 
 namespace larkspan {
@@ -55,8 +56,6 @@ struct CheckCase {
     bool inLibrary = true;
     bool verbose = false;
     const char* fileName = "s.qna";
-
-    friend void PrintTo(const CheckCase& c, std::ostream* out) { *out << c.name; }
 };
 
 // Checks the study of `c` as CheckStudyFile does, with the fake loader and

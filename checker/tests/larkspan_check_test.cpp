@@ -375,8 +375,6 @@ struct TerminalCase {
     const char* name;
     std::vector<std::string> environment;
     bool coloured;
-
-    friend void PrintTo(const TerminalCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class TerminalTest : public CheckerProgramTest,

@@ -49,8 +49,6 @@ struct PlaceCase {
     double points;
     bool bold;
     bool visible;
-
-    friend void PrintTo(const PlaceCase& c, std::ostream* out) { *out << c.name; }
 };
 
 QString CaptionOf(const QWidget* widget) {

@@ -27,8 +27,6 @@ std::vector<ShownBox> Choose(Form1& form, const char* item) {
 struct HelpCase {
     const char* name;  // the item's object name
     QStringList titles;
-
-    friend void PrintTo(const HelpCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class HelpItemTest : public WindowTest, public ::testing::WithParamInterface<HelpCase> {};

@@ -25,8 +25,6 @@ struct KeyCase {
     Qt::Key menuKey;  // Qt::Key_unknown: no menu key
     QStringList boxTitles;
     bool quits;
-
-    friend void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class KeyboardTest : public WindowTest, public ::testing::WithParamInterface<KeyCase> {};
@@ -96,8 +94,6 @@ struct ListKeyCase {
     Qt::KeyboardModifiers modifiers;
     bool selected;  // the name with the focus is selected too
     bool loads;
-
-    friend void PrintTo(const ListKeyCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class ListKeyTest : public WindowTest, public ::testing::WithParamInterface<ListKeyCase> {};
