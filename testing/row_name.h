@@ -28,17 +28,20 @@ concept NamedRow = requires(const Row& row) {
     std::string_view(row.name);
 };
 
-// Every test file keeps its rows in its own unnamed namespace inside this
-// one, and that is the unnamed namespace this header opens in each of them.
-// GoogleTest looks for PrintTo only in a row's own namespace, so here it
-// finds this one, and a failing row is printed by its name instead of as the
-// bytes of its members.
-namespace {
-
+// Prints a failing row by its name instead of as the bytes of its members.
+// GoogleTest looks for PrintTo only in a row's own namespace: this one is
+// where a row shared by several test files is found...
 template <NamedRow Row>
 void PrintTo(const Row& row, std::ostream* out) {
     *out << row.name;
 }
+
+// ...and every test file keeps its own rows in an unnamed namespace inside
+// this one, which is the unnamed namespace this header opens in each of
+// them.
+namespace {
+
+using larkspan::PrintTo;
 
 }  // namespace
 

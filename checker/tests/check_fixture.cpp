@@ -95,7 +95,7 @@ std::vector<std::string> Printed(std::string_view file, const std::vector<Findin
 void ExpectFindings(const CheckCase& c) {
     CheckFixture fixture;
     const fs::path file = (c.inLibrary ? fixture.library : fixture.studies) / c.fileName;
-    WriteFile(file, fixture.Expand(c.study));
+    WriteFile(file, fixture.Expand(c.makeStudy ? c.makeStudy() : c.study));
     c.layOut(fixture);
     CheckSettings settings{fixture.library, FakeInspect, c.verbose};
     settings.measureTitle = FakeMeasureTitle;

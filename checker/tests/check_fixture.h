@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "checker/study_check.h"
+#include "testing/row_name.h"
 #include "testing/temp_folder.h"
 
 namespace larkspan {
@@ -49,14 +50,14 @@ struct CheckCase {
     const char* name;
     // Written to the library, or among the studies elsewhere, its folders
     // written as below.
-    std::string study;
+    std::string study = "";
     std::vector<std::string> findings;
     std::function<void(const CheckFixture&)> layOut = [](const CheckFixture&) {};
     bool inLibrary = true;
     bool verbose = false;
     const char* fileName = "s.qna";
-
-    friend void PrintTo(const CheckCase& c, std::ostream* out) { *out << c.name; }
+    // Makes a big study when its row runs, in place of `study`.
+    std::string (*makeStudy)() = nullptr;
 };
 
 // Checks the study of `c` as CheckStudyFile does, with the fake loader and

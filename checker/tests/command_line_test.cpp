@@ -85,8 +85,6 @@ struct LibraryCase {
     std::string out;  // "{lib}" stands for the library
     std::string err;
     int status;
-
-    friend void PrintTo(const LibraryCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class LibraryTest : public CommandLineTest, public ::testing::WithParamInterface<LibraryCase> {};
@@ -132,8 +130,6 @@ struct OptionCase {
     bool terminal = false;   // the findings go to a terminal
     bool noColour = false;   // NO_COLOR is set
     std::function<void(const fs::path& studies)> layOut = [](const fs::path&) {};
-
-    friend void PrintTo(const OptionCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class OptionTest : public CommandLineTest, public ::testing::WithParamInterface<OptionCase> {};
@@ -389,8 +385,6 @@ struct UsageCase {
     const char* name;
     std::vector<std::string> arguments;
     std::string complaint;
-
-    friend void PrintTo(const UsageCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class UsageTest : public CommandLineTest, public ::testing::WithParamInterface<UsageCase> {};

@@ -138,9 +138,9 @@ TEST_F(CheckerProgramTest, IsSilentOnTheSamples) {
     EXPECT_EQ(files.status, 0);
 }
 
-// The fixture study with one of each problem, each on its own line, its
-// pictures real files that the window's loader refuses or shows.
-TEST_F(CheckerProgramTest, ReportsEachProblemOnItsLineWithItsSeverity) {
+// One picture of each kind on its own line, real files that the window's
+// loader refuses or shows.
+TEST_F(CheckerProgramTest, JudgesEachPictureAsTheWindowsLoaderDoes) {
     fs::create_directories(library / "pictures");
     WriteFile(library / "pictures" / "letter.jpg", "this is a letter, not a picture");
     // Past the allocation limit of 128 MB once decoded, from a file of 100 kB.
@@ -157,13 +157,7 @@ TEST_F(CheckerProgramTest, ReportsEachProblemOnItsLineWithItsSeverity) {
               "P-pictures/scans.jpg\r\n"
               "P-pictures/tall.png\r\n"
               "P-pictures/fine.png\r\n"
-              "\r\n"
-              "q-lower\r\n"
-              "A-one A-two\r\n"
-              "A-" +
-                  std::string(9981, 'x') +
-                  "\r\n"
-                  "P-pictures\r\n");
+              "P-pictures\r\n");
     const std::string at = library.string() + "/all.qna:";
     const std::string pictures = library.string() + "/pictures/";
     const std::string notice =
@@ -181,17 +175,7 @@ TEST_F(CheckerProgramTest, ReportsEachProblemOnItsLineWithItsSeverity) {
                   "7: note: the picture is 400 x 600 pixels and is stretched to the picture "
                   "box, about 1.5 times as wide as high: it looks 2.3 times as wide as it is "
                   "[picture-stretched]\n" +
-                  at + "9: warning: blank line: this step shows nothing new [blank-line]\n" + at +
-                  "10:1: warning: \"q-\" is no marker, only \"Q-\" is: this step shows nothing "
-                  "new [lower-case-marker]\n" +
-                  at +
-                  "11:7: warning: \"A-\" further on in the line is removed: shown as \"ONE "
-                  "TWO\" [marker-removed]\n" +
-                  at +
-                  "12: warning: the answer is too long to show in full: the text area shows "
-                  "the first 9980 of its 9981 characters, then \"\xE2\x80\xA6\" "
-                  "[card-too-long]\n" +
-                  at + "13: error: \"" + library.string() +
+                  at + "9: error: \"" + library.string() +
                   "/pictures\" is a folder, not a picture: the step cannot show it, and the "
                   "picture of line 8 stays in view [picture-not-a-file]\n");
     EXPECT_EQ(ran.err, "");
@@ -217,49 +201,6 @@ TEST_F(CheckerProgramTest, TellsOfDamagedAndDeepPictures) {
                            "in view [picture-too-big]\n");
     EXPECT_EQ(ran.err, "");
     EXPECT_EQ(ran.status, 1);
-}
-
-// A study outside the library shows, opened by its name, the picture beside
-// it: that is the file the loader judges, and the library's lack of it is a
-// note.
-TEST_F(CheckerProgramTest, JudgesThePictureBesideAStudyOutsideTheLibrary) {
-    fs::create_directories(library);
-    fs::create_directories(root / "studies" / "pictures");
-    WriteFile(root / "studies" / "pictures" / "cut.gif", GreyGif(300, 200).substr(0, 30000));
-    WriteFile(root / "studies" / "p.qna", "T\nQ-q\nP-pictures/cut.gif\n");
-    const ProgramRun ran = Check({"studies/p.qna"});
-    const std::string beside = (root / "studies" / "pictures" / "cut.gif").string();
-    EXPECT_EQ(ran.out, "studies/p.qna:3: warning: \"" + beside +
-                           "\" is damaged or cut short: the step shows only part of it "
-                           "[picture-damaged]\n"
-                           "studies/p.qna:3: note: the picture is taken from beside the study, "
-                           "at \"" +
-                           beside +
-                           "\", when the study is opened by its name; chosen from the library, "
-                           "the study looks for it at \"" +
-                           (library / "pictures" / "cut.gif").string() +
-                           "\", where there is none: copy it into the library with the study "
-                           "[picture-beside-study]\n");
-    EXPECT_EQ(ran.err, "");
-    EXPECT_EQ(ran.status, 0);
-}
-
-TEST_F(CheckerProgramTest, AStudyWithoutErrorsExitsZero) {
-    WriteFile(root / "warned.qna", "T\nQ-q\nno marker\n");
-    const ProgramRun ran = Check({"warned.qna"});
-    EXPECT_EQ(ran.out,
-              "warned.qna:3: warning: the line does not start with \"Q-\", \"A-\" or \"P-\": "
-              "this step shows nothing new [no-marker]\n");
-    EXPECT_EQ(ran.status, 0);
-}
-
-TEST_F(CheckerProgramTest, VerboseTellsTheCharacterSetAndLineEnds) {
-    WriteFile(root / "utf16.qna", std::string("\xFF\xFET\0\r\0\n\0Q\0-\0q\0\r\0\n\0", 18));
-    const ProgramRun ran = Check({"-v", "utf16.qna"});
-    EXPECT_EQ(ran.out,
-              "utf16.qna:1: note: read as UTF-16 LE with a byte order mark; 2 lines; line ends: "
-              "2 CR LF [reading]\n");
-    EXPECT_EQ(ran.status, 0);
 }
 
 // Measured with the title label's own font: a title the label holds passes,
@@ -375,8 +316,6 @@ struct TerminalCase {
     const char* name;
     std::vector<std::string> environment;
     bool coloured;
-
-    friend void PrintTo(const TerminalCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class TerminalTest : public CheckerProgramTest,
@@ -428,15 +367,6 @@ TEST_F(CheckerProgramTest, HelpAndVersion) {
     EXPECT_EQ(version.status, 0);
 }
 
-TEST_F(CheckerProgramTest, AWrongOptionExitsTwo) {
-    const ProgramRun ran = Check({"--fix"});
-    EXPECT_EQ(ran.out, "");
-    EXPECT_EQ(ran.err,
-              "larkspan-check: unknown option '--fix'\n"
-              "Try 'larkspan-check --help' for more information.\n");
-    EXPECT_EQ(ran.status, 2);
-}
-
 // Files named like Qt's own options are the user's files all the same.
 TEST_F(CheckerProgramTest, FilesNamedLikeQtOptionsAreStudies) {
     WriteFile(root / "-platform", "T\nQ-q\n");
@@ -447,16 +377,6 @@ TEST_F(CheckerProgramTest, FilesNamedLikeQtOptionsAreStudies) {
               "list it [unlisted-name]\n");
     EXPECT_EQ(ran.err, "");
     EXPECT_EQ(ran.status, 0);
-}
-
-TEST_F(CheckerProgramTest, ALibraryThatIsALinkLoopExitsOne) {
-    fs::create_symlink("QNA", library);
-    const ProgramRun ran = Check({});
-    EXPECT_EQ(ran.out, library.string() +
-                           ": error: the library cannot be listed (Too many levels of symbolic "
-                           "links): Larkspan's Studies list shows nothing [folder-unreadable]\n");
-    EXPECT_EQ(ran.err, "");
-    EXPECT_EQ(ran.status, 1);
 }
 
 // An installed copy of the checker under root/prefix, with the user's home

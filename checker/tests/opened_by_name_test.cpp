@@ -35,8 +35,6 @@ struct AgreementCase {
     std::vector<const char*> filesInLibrary;  // relative to the library
     // Named as "anatomy.qna" from its own folder, not by its whole path.
     bool namedFromItsFolder = false;
-
-    friend void PrintTo(const AgreementCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class AgreesWithTheWindowTest : public ::testing::TestWithParam<AgreementCase> {

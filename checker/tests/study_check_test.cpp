@@ -54,39 +54,45 @@ INSTANTIATE_TEST_SUITE_P(
                       Picture(f.library / "pictures" / "ok.jpg", "Shown 600x420");
                   }},
         // The fixture study with one of each problem, each on its own line.
-        CheckCase{"one_of_each_problem_on_its_line",
-                  "TITLE\r\n"
-                  "Q-What is 1 + 1\r\n"
-                  "\r\n"
-                  "q-lower case\r\n"
-                  "A-two A-or Q-three\r\n"
-                  "P-pictures/missing.jpg\r\n"
-                  "P-pictures/tall.jpg\r\n"
-                  "A-" +
-                      std::string(9981, 'x') +
-                      "\r\n"
-                      "just text\r\n"
-                      " Q-indented\r\n",
-                  {"s.qna:3: warning: blank line: this step shows nothing new [blank-line]",
-                   "s.qna:4:1: warning: \"q-\" is no marker, only \"Q-\" is: this step shows "
-                   "nothing new [lower-case-marker]",
-                   "s.qna:5:7: warning: \"Q-\" and \"A-\" further on in the line are removed: "
-                   "shown as \"TWO OR THREE\" [marker-removed]",
-                   "s.qna:6: error: no picture at \"{lib}/pictures/missing.jpg\"" + kNotice +
-                       " [picture-missing]",
-                   "s.qna:7: note: the picture is 400 x 600 pixels and is stretched to the "
-                   "picture box, about 1.5 times as wide as high: it looks 2.3 times as wide as "
-                   "it is [picture-stretched]",
-                   "s.qna:8: warning: the answer is too long to show in full: the text area "
-                   "shows the first 9980 of its 9981 characters, then \"\xE2\x80\xA6\" "
-                   "[card-too-long]",
-                   "s.qna:9: warning: the line does not start with \"Q-\", \"A-\" or \"P-\": "
-                   "this step shows nothing new [no-marker]",
-                   "s.qna:10:2: warning: the line starts with a blank before \"Q-\": this step "
-                   "shows nothing new [blank-before-marker]"},
-                  [](const CheckFixture& f) {
-                      Picture(f.library / "pictures" / "tall.jpg", "Shown 400x600");
-                  }},
+        CheckCase{
+            .name = "one_of_each_problem_on_its_line",
+            .findings =
+                {"s.qna:3: warning: blank line: this step shows nothing new [blank-line]",
+                 "s.qna:4:1: warning: \"q-\" is no marker, only \"Q-\" is: this step shows "
+                 "nothing new [lower-case-marker]",
+                 "s.qna:5:7: warning: \"Q-\" and \"A-\" further on in the line are removed: "
+                 "shown as \"TWO OR THREE\" [marker-removed]",
+                 "s.qna:6: error: no picture at \"{lib}/pictures/missing.jpg\"" + kNotice +
+                     " [picture-missing]",
+                 "s.qna:7: note: the picture is 400 x 600 pixels and is stretched to the "
+                 "picture box, about 1.5 times as wide as high: it looks 2.3 times as wide as "
+                 "it is [picture-stretched]",
+                 "s.qna:8: warning: the answer is too long to show in full: the text area "
+                 "shows the first 9980 of its 9981 characters, then \"\xE2\x80\xA6\" "
+                 "[card-too-long]",
+                 "s.qna:9: warning: the line does not start with \"Q-\", \"A-\" or \"P-\": "
+                 "this step shows nothing new [no-marker]",
+                 "s.qna:10:2: warning: the line starts with a blank before \"Q-\": this step "
+                 "shows nothing new [blank-before-marker]"},
+            .layOut =
+                [](const CheckFixture& f) {
+                    Picture(f.library / "pictures" / "tall.jpg", "Shown 400x600");
+                },
+            .makeStudy =
+                [] {
+                    return "TITLE\r\n"
+                           "Q-What is 1 + 1\r\n"
+                           "\r\n"
+                           "q-lower case\r\n"
+                           "A-two A-or Q-three\r\n"
+                           "P-pictures/missing.jpg\r\n"
+                           "P-pictures/tall.jpg\r\n"
+                           "A-" +
+                           std::string(9981, 'x') +
+                           "\r\n"
+                           "just text\r\n"
+                           " Q-indented\r\n";
+                }},
         CheckCase{"blank_lines_of_spaces_and_tabs",
                   "T\nQ-q\n \t\n",
                   {"s.qna:3: warning: blank line: this step shows nothing new [blank-line]"}},
@@ -125,26 +131,26 @@ INSTANTIATE_TEST_SUITE_P(
                    "[empty-card]",
                    "s.qna:3: warning: the answer is empty: its card shows only the heading "
                    "[empty-card]"}},
-        CheckCase{"a_question_of_exactly_as_much_as_is_shown",
-                  "T\nQ-" + std::string(9978, 'x') + "\n",
-                  {}},
-        CheckCase{"a_question_of_one_character_more",
-                  "T\nQ-" + std::string(9979, 'x') + "\n",
-                  {"s.qna:2: warning: the question is too long to show in full: the text area "
-                   "shows the first 9978 of its 9979 characters, then \"\xE2\x80\xA6\" "
-                   "[card-too-long]"}},
+        CheckCase{.name = "a_question_of_exactly_as_much_as_is_shown",
+                  .findings = {},
+                  .makeStudy = [] { return "T\nQ-" + std::string(9978, 'x') + "\n"; }},
+        CheckCase{.name = "a_question_of_one_character_more",
+                  .findings = {"s.qna:2: warning: the question is too long to show in full: the "
+                               "text area shows the first 9978 of its 9979 characters, then "
+                               "\"\xE2\x80\xA6\" [card-too-long]"},
+                  .makeStudy = [] { return "T\nQ-" + std::string(9979, 'x') + "\n"; }},
         // Qt counts UTF-16 units: a character beyond U+FFFF takes two.
-        CheckCase{"characters_beyond_the_basic_plane_count_twice",
-                  "T\nQ-" + Repeated("\xF0\x9F\x98\x80", 4990) + "\n",
-                  {"s.qna:2: warning: the question is too long to show in full: the text area "
-                   "shows the first 9978 of its 9980 characters, then \"\xE2\x80\xA6\" "
-                   "[card-too-long]"}},
+        CheckCase{.name = "characters_beyond_the_basic_plane_count_twice",
+                  .findings = {"s.qna:2: warning: the question is too long to show in full: the "
+                               "text area shows the first 9978 of its 9980 characters, then "
+                               "\"\xE2\x80\xA6\" [card-too-long]"},
+                  .makeStudy = [] { return "T\nQ-" + Repeated("\xF0\x9F\x98\x80", 4990) + "\n"; }},
         // The card shows the text in capitals, and "ß" is "SS" in capitals.
-        CheckCase{"the_length_is_that_of_the_text_in_capitals",
-                  "T\nQ-q\nA-" + Repeated("\xC3\x9F", 4991) + "\n",
-                  {"s.qna:3: warning: the answer is too long to show in full: the text area "
-                   "shows the first 9980 of its 9982 characters, then \"\xE2\x80\xA6\" "
-                   "[card-too-long]"}},
+        CheckCase{.name = "the_length_is_that_of_the_text_in_capitals",
+                  .findings = {"s.qna:3: warning: the answer is too long to show in full: the "
+                               "text area shows the first 9980 of its 9982 characters, then "
+                               "\"\xE2\x80\xA6\" [card-too-long]"},
+                  .makeStudy = [] { return "T\nQ-q\nA-" + Repeated("\xC3\x9F", 4991) + "\n"; }},
         // The title label decides; here it holds 20 characters.
         CheckCase{"a_title_that_fits_its_line", "ANATOMY OF THE BODY\nQ-q\n", {}},
         CheckCase{"a_title_too_wide_for_its_line_is_cut_at_a_word",

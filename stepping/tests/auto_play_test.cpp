@@ -146,16 +146,15 @@ TEST(AutoPlayTest, TheGreenLightBlinksEveryTick) {
     Form1State state = StateWithStudy({"T"});
     RecordingPlatform platform;
     StartAutoPlay(state, platform);
-    Tick(state, platform, 10);
-    EXPECT_EQ(state.ImageOn.left, 240);
+    EXPECT_EQ(state.ImageOn.left, kLightShownLeft);
     Tick(state, platform, 1);
-    EXPECT_EQ(state.ImageOn.left, 800);
-    Tick(state, platform, 2);
-    EXPECT_EQ(state.ImageOn.left, 800);
-
-    state.ImageOn.left = 500;  // anywhere else it stays
-    Tick(state, platform, 3);
-    EXPECT_EQ(state.ImageOn.left, 500);
+    EXPECT_EQ(state.ImageOn.left, kLightHiddenLeft);
+    Tick(state, platform, 1);
+    EXPECT_EQ(state.ImageOn.left, kLightShownLeft);
+    Tick(state, platform, 10);
+    EXPECT_EQ(state.ImageOn.left, kLightShownLeft);
+    Tick(state, platform, 1);
+    EXPECT_EQ(state.ImageOn.left, kLightHiddenLeft);
 }
 
 // Read Aloud on: a step's words are being said until the test says they end.

@@ -40,8 +40,6 @@ struct SpokenRow {
     std::vector<const char*> lines;
     int steps;
     const char* said;  // by the last step; empty: it silences the voice
-
-    friend void PrintTo(const SpokenRow& row, std::ostream* out) { *out << row.name; }
 };
 
 class ReadStepAloudTest : public ::testing::TestWithParam<SpokenRow> {};

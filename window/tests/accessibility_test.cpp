@@ -92,8 +92,6 @@ struct NameCase {
     form1_layout::Control control;
     const char* spoken;
     const char* description;
-
-    friend void PrintTo(const NameCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class ControlNameTest : public AccessibilityTest, public ::testing::WithParamInterface<NameCase> {};
@@ -205,8 +203,6 @@ struct PictureCase {
     std::vector<std::string> pictures;
     const char* spoken;
     bool toldAtTheLast;  // the last step onto a picture tells a new name
-
-    friend void PrintTo(const PictureCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class PictureNameTest : public AccessibilityTest,
@@ -263,8 +259,6 @@ struct CoverCase {
     bool seeThroughPicture;
     bool noticeShown;
     bool pictureAreaShown;
-
-    friend void PrintTo(const CoverCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class CoverTest : public AccessibilityTest, public ::testing::WithParamInterface<CoverCase> {};
@@ -311,8 +305,6 @@ struct IntervalCase {
     const char* name;
     const char* entry;
     const char* value;
-
-    friend void PrintTo(const IntervalCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class SpeedValueTest : public AccessibilityTest,
@@ -422,8 +414,6 @@ struct BindingCase {
     const char* item;  // the item's object name; empty: the menu itself
     const char* said;
     const char* keys;
-
-    friend void PrintTo(const BindingCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class MenuBindingTest : public AccessibilityTest,

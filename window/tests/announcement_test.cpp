@@ -37,8 +37,6 @@ struct AnnouncementCase {
     std::vector<Act> before;
     Act last;
     QStringList said;
-
-    friend void PrintTo(const AnnouncementCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class AnnouncementTest : public AccessibilityTest,

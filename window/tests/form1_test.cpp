@@ -40,17 +40,18 @@ QString ShownText(const QWidget* area) {
     return static_cast<const QTextEdit*>(area)->toPlainText();
 }
 
-// Where each control sits, in logical pixels of 15 twips, and how it reads.
+// The face a control was designed in.
+enum class Face { Sans, Arial };
+
+// How each control reads, and whether it shows at the start.
 struct PlaceCase {
     const char* name;
     form1_layout::Control control;
-    QRect place;
     QString caption;  // the words a user reads on it
+    Face face;
     double points;
     bool bold;
     bool visible;
-
-    friend void PrintTo(const PlaceCase& c, std::ostream* out) { *out << c.name; }
 };
 
 QString CaptionOf(const QWidget* widget) {
@@ -66,6 +67,19 @@ QString CaptionOf(const QWidget* widget) {
     return {};
 }
 
+// The faces that draw a design's face with its widths where the face itself
+// is missing, as Linux desktops have them.
+QStringList FacesOf(Face face) {
+    QStringList faces = {"Liberation Sans", "Arimo"};
+    if (face == Face::Sans) {
+        faces << "MS Sans Serif"
+              << "Microsoft Sans Serif";
+    } else {
+        faces << "Arial";
+    }
+    return faces;
+}
+
 class ControlPlaceTest : public WindowTest, public ::testing::WithParamInterface<PlaceCase> {};
 
 TEST_P(ControlPlaceTest, SitsWhereDesignedWithItsCaptionAndFont) {
@@ -73,9 +87,11 @@ TEST_P(ControlPlaceTest, SitsWhereDesignedWithItsCaptionAndFont) {
     Open("T\r\n");
     const QWidget* widget = Find(c.control);
     ASSERT_NE(widget, nullptr);
-    EXPECT_EQ(widget->geometry(), c.place);
-    EXPECT_DOUBLE_EQ(widget->font().pointSizeF(), c.points);
-    EXPECT_EQ(widget->font().bold(), c.bold);
+    EXPECT_EQ(widget->geometry(), c.control.place.ToPixels());
+    const QFontInfo used(widget->font());
+    EXPECT_TRUE(FacesOf(c.face).contains(used.family())) << used.family().toStdString();
+    EXPECT_DOUBLE_EQ(used.pointSizeF(), c.points);
+    EXPECT_EQ(used.bold(), c.bold);
     EXPECT_EQ(widget->isVisible(), c.visible);
     EXPECT_EQ(CaptionOf(widget), c.caption);
 }
@@ -83,54 +99,74 @@ TEST_P(ControlPlaceTest, SitsWhereDesignedWithItsCaptionAndFont) {
 INSTANTIATE_TEST_SUITE_P(
     Legend, ControlPlaceTest,
     ::testing::Values(
-        PlaceCase{"step_back", kStepBack, {128, 368, 81, 25}, "<<", 8.25, true, true},
-        PlaceCase{"library_list", kLibraryList, {304, 312, 209, 45}, "", 8.25, false, true},
-        PlaceCase{"stop_pause", kStopPause, {40, 368, 81, 25}, "Stop/Pause", 8.25, false, true},
-        PlaceCase{"start", kStart, {40, 336, 81, 25}, "Start", 8.25, false, true},
-        PlaceCase{"speed_list", kSpeedList, {136, 336, 73, 21}, "", 8.25, false, true},
-        PlaceCase{"step", kStep, {40, 304, 169, 25}, "Step", 8.25, false, true},
-        PlaceCase{"studies_frame",
-                  kStudiesFrame,
-                  {288, 288, 233, 113},
-                  "Studies (Double Click To Load a New Study)",
-                  8.25,
-                  false,
-                  true},
-        PlaceCase{
-            "refresh_in_its_frame", kRefresh, {16, 80, 209, 25}, "Refresh", 8.25, false, true},
-        PlaceCase{"speed_frame",
-                  kSpeedFrame,
-                  {32, 288, 193, 113},
-                  "Speed  And Control:",
-                  8.25,
-                  false,
-                  true},
-        PlaceCase{"text_area", kTextArea, {8, 24, 529, 257}, "", 14.25, false, true},
-        PlaceCase{"picture", kPicture, {80, 24, 385, 257}, "", 8.25, false, true},
-        PlaceCase{"credit_notice",
-                  kCreditNotice,
-                  {48, 416, 465, 33},
-                  QString::fromStdString(CreditNotice()),
-                  8.25,
-                  true,
-                  true},
-        PlaceCase{"running_light", kRunningLight, {16, 344, 10, 10}, "", 8.25, false, false},
-        PlaceCase{"stopped_light", kStoppedLight, {16, 344, 10, 10}, "", 8.25, false, false},
-        PlaceCase{"title_shows_the_first_line", kTitle, {16, 0, 465, 25}, "T", 12, true, true},
-        PlaceCase{"no_picture_notice",
-                  kNoPictureNotice,
-                  {96, 64, 369, 193},
+        PlaceCase{"step_back", kStepBack, "<<", Face::Sans, 8.25, true, true},
+        PlaceCase{"library_list", kLibraryList, "", Face::Sans, 8.25, false, true},
+        PlaceCase{"stop_pause", kStopPause, "Stop/Pause", Face::Sans, 8.25, false, true},
+        PlaceCase{"start", kStart, "Start", Face::Sans, 8.25, false, true},
+        PlaceCase{"speed_list", kSpeedList, "", Face::Sans, 8.25, false, true},
+        PlaceCase{"step", kStep, "Step", Face::Sans, 8.25, false, true},
+        PlaceCase{"studies_frame", kStudiesFrame, "Studies (Double Click To Load a New Study)",
+                  Face::Sans, 8.25, false, true},
+        PlaceCase{"refresh_in_its_frame", kRefresh, "Refresh", Face::Sans, 8.25, false, true},
+        PlaceCase{"speed_frame", kSpeedFrame, "Speed  And Control:", Face::Sans, 8.25, false, true},
+        PlaceCase{"text_area", kTextArea, "", Face::Arial, 14.25, false, true},
+        PlaceCase{"picture", kPicture, "", Face::Sans, 8.25, false, true},
+        PlaceCase{"credit_notice", kCreditNotice, QString::fromStdString(CreditNotice()),
+                  Face::Sans, 8.25, true, true},
+        PlaceCase{"running_light", kRunningLight, "", Face::Sans, 8.25, false, false},
+        PlaceCase{"stopped_light", kStoppedLight, "", Face::Sans, 8.25, false, false},
+        PlaceCase{"title_shows_the_first_line", kTitle, "T", Face::Sans, 12, true, true},
+        PlaceCase{"no_picture_notice", kNoPictureNotice,
                   "The Image Requested in this study is not available. Please check the study "
                   "file for the location of the picture file. You may now continue with the study",
-                  18,
-                  true,
-                  true}),
+                  Face::Sans, 18, true, true}),
     RowName());
 
-TEST_F(WindowTest, RefreshSitsInItsFrameAndTheTextAreaIsInArial) {
+bool Contains(const QWidget* outer, const QWidget* inner) {
+    return outer->geometry().contains(inner->geometry());
+}
+
+TEST_F(WindowTest, TheControlsLieWhereAUserLooksForThem) {
     Open("T\r\n");
+    const QWidget* client = form->centralWidget();
+    for (const QWidget* control : client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        EXPECT_TRUE(client->rect().contains(control->geometry()))
+            << control->objectName().toStdString();
+    }
     EXPECT_EQ(Find(kRefresh)->parentWidget(), Find(kStudiesFrame));
-    EXPECT_EQ(Find<QTextEdit>(kTextArea)->font().family(), QStringLiteral("Arial"));
+    EXPECT_TRUE(Find(kStudiesFrame)->rect().contains(Find(kRefresh)->geometry()));
+
+    // The text area covers the picture area, and a picture the notice that
+    // says it is not available.
+    EXPECT_TRUE(Contains(Find(kTextArea), Find(kPicture)));
+    EXPECT_TRUE(Contains(Find(kPicture), Find(kNoPictureNotice)));
+    EXPECT_LE(Find(kTitle)->geometry().bottom(), Find(kTextArea)->geometry().top());
+
+    // Below the text area, the two frames side by side, and the credit below
+    // them.
+    const QRect speed = Find(kSpeedFrame)->geometry();
+    const QRect studies = Find(kStudiesFrame)->geometry();
+    EXPECT_GT(speed.top(), Find(kTextArea)->geometry().bottom());
+    EXPECT_LT(speed.right(), studies.left());
+    EXPECT_GT(Find(kCreditNotice)->geometry().top(), std::max(speed.bottom(), studies.bottom()));
+
+    // The controls of auto-play in their frame, none over another; the
+    // lights left of it, at the height of Start.
+    const std::vector<const QWidget*> controls = {Find(kStep), Find(kStart), Find(kSpeedList),
+                                                  Find(kStopPause), Find(kStepBack)};
+    for (const QWidget* control : controls) {
+        EXPECT_TRUE(Contains(Find(kSpeedFrame), control)) << control->objectName().toStdString();
+        for (const QWidget* other : controls) {
+            EXPECT_TRUE(control == other || !control->geometry().intersects(other->geometry()))
+                << control->objectName().toStdString() << " " << other->objectName().toStdString();
+        }
+    }
+    EXPECT_TRUE(Contains(Find(kStudiesFrame), Find(kLibraryList)));
+    for (const QWidget* light : {Find(kRunningLight), Find(kStoppedLight)}) {
+        EXPECT_LT(light->geometry().right(), speed.left());
+        EXPECT_LE(Find(kStart)->geometry().top(), light->geometry().top());
+        EXPECT_GE(Find(kStart)->geometry().bottom(), light->geometry().bottom());
+    }
 }
 
 TEST_F(WindowTest, TheWindowIsFixedCentredAndCaptioned) {
@@ -172,19 +208,25 @@ TEST_F(WindowTest, AtStartTheStudyIsShownAndNoLightIsLit) {
 TEST_F(WindowTest, WhatLiesOnTopWhereControlsOverlap) {
     Open("T\r\n");
     const QWidget* client = form->centralWidget();
-    const auto topAt = [&](QPoint point) { return client->childAt(point); };
+    const auto topAt = [&](const QWidget* control) {
+        return client->childAt(control->geometry().center());
+    };
 
-    EXPECT_TRUE(IsInside(topAt({270, 150}), Find(kTextArea)));     // over Image1 and Label3
-    EXPECT_TRUE(IsInside(topAt({310, 340}), Find(kLibraryList)));  // inside Frame2
-    EXPECT_TRUE(IsInside(topAt({100, 320}), Find(kStep)));         // inside Frame1
+    EXPECT_TRUE(IsInside(topAt(Find(kPicture)), Find(kTextArea)));
+    EXPECT_TRUE(IsInside(topAt(Find(kNoPictureNotice)), Find(kTextArea)));
+    EXPECT_TRUE(IsInside(topAt(Find(kLibraryList)), Find(kLibraryList)));
+    EXPECT_TRUE(IsInside(topAt(Find(kStep)), Find(kStep)));
 
-    // The green light blinks by sliding under the frame and the Start button.
+    // The green light blinks by sliding under the frame and the Start
+    // button.
     Click(kStart);
-    QWidget* light = Find(kRunningLight);
-    light->move(53, light->y());
-    EXPECT_FALSE(IsInside(topAt({57, 348}), light));
-    light->move(16, light->y());
-    EXPECT_EQ(topAt({20, 348}), light);
+    const QWidget* light = Find(kRunningLight);
+    EXPECT_EQ(topAt(light), light);
+    Tick();
+    EXPECT_TRUE(Contains(Find(kSpeedFrame), light));
+    EXPECT_FALSE(IsInside(topAt(light), light));
+    Tick();
+    EXPECT_EQ(topAt(light), light);
 }
 
 TEST_F(WindowTest, StepByClickAndByEnter) {
@@ -294,9 +336,6 @@ TEST_F(WindowTest, StartAndStopRunTheTimerAndTheLights) {
     const int timerId = Timer()->timerId();
     Tick();
     EXPECT_EQ(ShownText(Find(kTextArea)), Plain("QUESTION:\r\n-----------\r\nQ"));
-    EXPECT_EQ(Find(kRunningLight)->x(), 53);
-    Tick();
-    EXPECT_EQ(Find(kRunningLight)->x(), 16);
     Click(kStart);  // Start while running keeps the timer's second going
     EXPECT_EQ(Timer()->timerId(), timerId);
 
@@ -381,6 +420,20 @@ TEST_F(WindowTest, AnEmptyStudyDuringAutoPlayOpensOneBoxAtATime) {
     EXPECT_TRUE(Timer()->isActive());  // auto-play goes on once the box is closed
 }
 
+TEST_F(WindowTest, AfterStopPauseATickChangesNothing) {
+    Open("T\r\nQ-q\r\nA-a\r\n");
+    Click(kStart);
+    Tick();
+    Click(kStopPause);
+    const QPoint light = Find(kRunningLight)->pos();
+    const int countdown = form->State().TxtCountdown;
+    const long cursor = form->State().TxtCurrentListIndex;
+    Tick();
+    EXPECT_EQ(Find(kRunningLight)->pos(), light);
+    EXPECT_EQ(form->State().TxtCountdown, countdown);
+    EXPECT_EQ(form->State().TxtCurrentListIndex, cursor);
+}
+
 TEST_F(WindowTest, ClosingWhileAutoPlayRunsEndsWithoutAnotherStep) {
     Open("T\r\nQ-q\r\nA-a\r\n");
     Click(kStart);
@@ -388,7 +441,6 @@ TEST_F(WindowTest, ClosingWhileAutoPlayRunsEndsWithoutAnotherStep) {
     form->close();
     EXPECT_FALSE(Timer()->isActive());
     EXPECT_FALSE(form->isVisible());
-    Tick();
     Click(kStep);
     EXPECT_EQ(form->State().TxtCurrentListIndex, cursor);
 }

@@ -5,6 +5,8 @@
 #include <QMenuBar>
 
 #include "testing/row_name.h"
+#include "window/build_info.h"
+#include "window/tests/help_boxes.h"
 #include "window/tests/window_fixture.h"
 
 namespace larkspan {
@@ -23,15 +25,7 @@ std::vector<ShownBox> Choose(Form1& form, const char* item) {
     return closer.boxes;
 }
 
-// A Help menu item and the titles of the boxes it shows, in turn.
-struct HelpCase {
-    const char* name;  // the item's object name
-    QStringList titles;
-
-    friend void PrintTo(const HelpCase& c, std::ostream* out) { *out << c.name; }
-};
-
-class HelpItemTest : public WindowTest, public ::testing::WithParamInterface<HelpCase> {};
+class HelpItemTest : public WindowTest, public ::testing::WithParamInterface<HelpItemBoxes> {};
 
 TEST_P(HelpItemTest, ShowsItsBoxesWithOneOkButton) {
     Open("T\r\n");
@@ -45,14 +39,7 @@ TEST_P(HelpItemTest, ShowsItsBoxesWithOneOkButton) {
     EXPECT_EQ(titles, GetParam().titles);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, HelpItemTest,
-    ::testing::Values(HelpCase{"Basic", {"HELP:"}},
-                      HelpCase{"RollingYourOwn",
-                               {"ROLLING YOUR OWN STUDY FILES:", "SAMPLE STUDY FILE:"}},
-                      HelpCase{"AboutUsingPictures", {"ABOUT USING PICTURES:"}},
-                      HelpCase{"About", {"Larkspan"}}),
-    RowName());
+INSTANTIATE_TEST_SUITE_P(Table, HelpItemTest, ::testing::ValuesIn(HelpMenuBoxes()), RowName());
 
 TEST_F(WindowTest, BasicHelpTeachesTheKeys) {
     Open("T\r\n");
@@ -96,7 +83,7 @@ TEST_F(WindowTest, AboutShowsTheVersion) {
     const QStringList lines = boxes[0].text.split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 4);
     EXPECT_EQ(lines[0], "Larkspan");
-    EXPECT_EQ(lines[1], "VERSION: 1.0.4");
+    EXPECT_EQ(lines[1], QStringLiteral("VERSION: ") + build_info::kVersion);
 }
 
 TEST_F(WindowTest, AStudyWithoutLinesIsReportedWhenStepped) {

@@ -9,6 +9,7 @@
 
 #include "testing/row_name.h"
 #include "testing/temp_folder.h"
+#include "window/tests/help_boxes.h"
 #include "window/tests/window_fixture.h"
 
 namespace larkspan {
@@ -22,11 +23,9 @@ struct KeyCase {
     const char* name;
     Qt::Key key;
     Qt::KeyboardModifiers modifiers;
-    Qt::Key menuKey;  // Qt::Key_unknown: no menu key
-    QStringList boxTitles;
+    Qt::Key menuKey;       // Qt::Key_unknown: no menu key
+    const char* helpItem;  // the Help item whose boxes open, if any
     bool quits;
-
-    friend void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class KeyboardTest : public WindowTest, public ::testing::WithParamInterface<KeyCase> {};
@@ -50,7 +49,7 @@ TEST_P(KeyboardTest, TheMenusAreReachedFromTheKeyboard) {
     for (const ShownBox& box : closer.boxes) {
         titles << box.title;
     }
-    EXPECT_EQ(titles, c.boxTitles);
+    EXPECT_EQ(titles, c.helpItem ? HelpBoxTitles(c.helpItem) : QStringList());
     EXPECT_EQ(form->isVisible(), !c.quits);
     EXPECT_EQ(Timer()->isActive(), !c.quits);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
@@ -59,34 +58,18 @@ TEST_P(KeyboardTest, TheMenusAreReachedFromTheKeyboard) {
 INSTANTIATE_TEST_SUITE_P(
     Table, KeyboardTest,
     ::testing::Values(
-        KeyCase{"alt_f_x_exits", Qt::Key_F, Qt::AltModifier, Qt::Key_X, {}, true},
-        KeyCase{
-            "ctrl_q_quits_as_exit_does", Qt::Key_Q, Qt::ControlModifier, Qt::Key_unknown, {}, true},
-        KeyCase{"alt_h_b_shows_the_basic_help",
-                Qt::Key_H,
-                Qt::AltModifier,
-                Qt::Key_B,
-                {"HELP:"},
+        KeyCase{"alt_f_x_exits", Qt::Key_F, Qt::AltModifier, Qt::Key_X, nullptr, true},
+        KeyCase{"ctrl_q_quits_as_exit_does", Qt::Key_Q, Qt::ControlModifier, Qt::Key_unknown,
+                nullptr, true},
+        KeyCase{"alt_h_b_shows_the_basic_help", Qt::Key_H, Qt::AltModifier, Qt::Key_B, "Basic",
                 false},
-        KeyCase{"f1_shows_the_basic_help",
-                Qt::Key_F1,
-                Qt::NoModifier,
-                Qt::Key_unknown,
-                {"HELP:"},
+        KeyCase{"f1_shows_the_basic_help", Qt::Key_F1, Qt::NoModifier, Qt::Key_unknown, "Basic",
                 false},
-        KeyCase{"alt_h_r_shows_rolling_your_own",
-                Qt::Key_H,
-                Qt::AltModifier,
-                Qt::Key_R,
-                {"ROLLING YOUR OWN STUDY FILES:", "SAMPLE STUDY FILE:"},
-                false},
-        KeyCase{"alt_h_p_shows_about_using_pictures",
-                Qt::Key_H,
-                Qt::AltModifier,
-                Qt::Key_P,
-                {"ABOUT USING PICTURES:"},
-                false},
-        KeyCase{"alt_h_a_shows_about", Qt::Key_H, Qt::AltModifier, Qt::Key_A, {"Larkspan"}, false}),
+        KeyCase{"alt_h_r_shows_rolling_your_own", Qt::Key_H, Qt::AltModifier, Qt::Key_R,
+                "RollingYourOwn", false},
+        KeyCase{"alt_h_p_shows_about_using_pictures", Qt::Key_H, Qt::AltModifier, Qt::Key_P,
+                "AboutUsingPictures", false},
+        KeyCase{"alt_h_a_shows_about", Qt::Key_H, Qt::AltModifier, Qt::Key_A, "About", false}),
     RowName());
 
 // A key on the Studies list, on the name that has the focus.
@@ -96,8 +79,6 @@ struct ListKeyCase {
     Qt::KeyboardModifiers modifiers;
     bool selected;  // the name with the focus is selected too
     bool loads;
-
-    friend void PrintTo(const ListKeyCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class ListKeyTest : public WindowTest, public ::testing::WithParamInterface<ListKeyCase> {};

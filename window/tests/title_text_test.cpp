@@ -24,8 +24,6 @@ struct TitleCase {
     const char* name;
     std::string title;
     enum class Shown { Whole, CutAtAWord, CutBetweenCharacters } shown;
-
-    friend void PrintTo(const TitleCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class TitleTest : public WindowTest, public ::testing::WithParamInterface<TitleCase> {};
