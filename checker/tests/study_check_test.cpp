@@ -151,6 +151,13 @@ INSTANTIATE_TEST_SUITE_P(
                                "text area shows the first 9980 of its 9982 characters, then "
                                "\"\xE2\x80\xA6\" [card-too-long]"},
                   .makeStudy = [] { return "T\nQ-q\nA-" + Repeated("\xC3\x9F", 4991) + "\n"; }},
+        // "ΐ" is two bytes, and three characters in capitals: a card far
+        // shorter in bytes than the display's limit is still too long.
+        CheckCase{.name = "capitals_may_take_more_characters_than_the_bytes_of_the_text",
+                  .findings = {"s.qna:3: warning: the answer is too long to show in full: the "
+                               "text area shows the first 9980 of its 10200 characters, then "
+                               "\"\xE2\x80\xA6\" [card-too-long]"},
+                  .makeStudy = [] { return "T\nQ-q\nA-" + Repeated("\xCE\x90", 3400) + "\n"; }},
         // The title label decides; here it holds 20 characters.
         CheckCase{"a_title_that_fits_its_line", "ANATOMY OF THE BODY\nQ-q\n", {}},
         CheckCase{"a_title_too_wide_for_its_line_is_cut_at_a_word",

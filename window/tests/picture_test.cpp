@@ -156,7 +156,10 @@ TEST_F(PictureWindowTest, APictureShowsStretchedInPlaceOfTheText) {
     OpenWithPicture(Save(TwoColourPicture(600, 400), program / "pic.png", "png"));
     auto* picture = Find<QLabel>(kPicture);
     EXPECT_TRUE(picture->isVisible());
-    EXPECT_EQ(picture->geometry(), QRect(80, 24, 387, 257));
+    // In the picture area's place, at the size a picture step gives it.
+    QRect shown = kPicture.place.ToPixels();
+    shown.setSize(PictureBox());
+    EXPECT_EQ(picture->geometry(), shown);
     EXPECT_FALSE(picture->pixmap().isNull());
     EXPECT_TRUE(CloseTo(ClientPixel({90, 150}), Qt::red));
     EXPECT_TRUE(CloseTo(ClientPixel({455, 150}), Qt::blue));
