@@ -271,17 +271,17 @@ bool BiggerThanAnyStudy(const struct stat& info) {
     return static_cast<std::uintmax_t>(info.st_size) > kLargestStudyBytes;
 }
 
-// Replaces `to` with a copy of what is open as `from`.
-CopyOutcome CopyOpenFile(int from, const struct stat& info, const fs::path& to) {
-    if (BiggerThanAnyStudy(info)) {
-        return CopyOutcome::TooBig;
-    }
+// Replaces `to` with the file that `fill` writes into the empty file it is
+// given, as CopyFileAtomically describes: `to` holds either its old content
+// or all of the new.
+template <typename Fill>
+CopyOutcome ReplaceFileWith(const fs::path& to, const Fill& fill) {
     const fs::path folder = FolderOf(to);
     Temporary temporary = CreateTemporaryIn(folder);
     if (!temporary.fd.valid()) {
         return CopyOutcome::Failed;
     }
-    CopyOutcome outcome = CopyContent(from, info.st_size, temporary.fd.get());
+    CopyOutcome outcome = fill(temporary.fd.get());
     if (outcome == CopyOutcome::Copied && ::fsync(temporary.fd.get()) != 0) {
         outcome = CopyOutcome::Failed;
     }
@@ -305,6 +305,15 @@ CopyOutcome CopyOpenFile(int from, const struct stat& info, const fs::path& to) 
     }
     SyncFolder(folder);
     return CopyOutcome::Copied;
+}
+
+// Replaces `to` with a copy of what is open as `from`.
+CopyOutcome CopyOpenFile(int from, const struct stat& info, const fs::path& to) {
+    if (BiggerThanAnyStudy(info)) {
+        return CopyOutcome::TooBig;
+    }
+    return ReplaceFileWith(
+        to, [from, &info](int temporary) { return CopyContent(from, info.st_size, temporary); });
 }
 
 // A stray study, open: the file its name named when it was opened, or the
@@ -561,6 +570,12 @@ CopyOutcome CopyFileWithOutcome(const fs::path& from, const fs::path& to) {
 
 bool CopyFileAtomically(const fs::path& from, const fs::path& to) {
     return CopyFileWithOutcome(from, to) == CopyOutcome::Copied;
+}
+
+bool WriteFileAtomically(const fs::path& to, std::string_view content) {
+    return ReplaceFileWith(to, [content](int temporary) {
+               return WriteAllAt(temporary, content, 0) ? CopyOutcome::Copied : CopyOutcome::Failed;
+           }) == CopyOutcome::Copied;
 }
 
 bool MoveFileByCopy(const fs::path& from, const fs::path& to) {

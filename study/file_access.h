@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace larkspan {
@@ -61,6 +62,11 @@ bool TouchFile(const std::filesystem::path& path);
 // renamed over `to`; holes in a sparse file stay holes. A file bigger than
 // kLargestStudyBytes, the largest study, is not copied at all.
 bool CopyFileAtomically(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Replaces `to` with a file that holds `content`, as CopyFileAtomically
+// replaces it with a copy: whatever happens meanwhile, `to` holds either its
+// old content or all of the new.
+bool WriteFileAtomically(const std::filesystem::path& to, std::string_view content);
 
 // What a copy did, for a caller that tells the user.
 enum class CopyOutcome { Copied, TooBig, Failed };

@@ -217,6 +217,33 @@ TEST(CopyFileAtomicallyTest, AFolderThatCannotBeWrittenKeepsTheTarget) {
     EXPECT_EQ(NamesIn(folder / "locked"), std::set<std::string>{"to"});
 }
 
+TEST(WriteFileAtomicallyTest, ReplacesTheTargetAndLeavesNoTemporaryFile) {
+    TempFolder folder;
+    WriteFile(folder / "to", "old study");
+    const std::string content = std::string("new\0study\n", 10) + std::string(1 << 20, 'q');
+    EXPECT_TRUE(WriteFileAtomically(folder / "to", content));
+    EXPECT_EQ(ReadFile(folder / "to"), content);
+    EXPECT_EQ(NamesIn(folder.path()), std::set<std::string>{"to"});
+}
+
+TEST(WriteFileAtomicallyTest, AFailedWriteKeepsTheTarget) {
+    TempFolder folder;
+    fs::create_directories(folder / "folder" / "inside");
+    EXPECT_FALSE(WriteFileAtomically(folder / "folder", "new study"));  // a folder is not replaced
+    EXPECT_FALSE(WriteFileAtomically(folder / "missing" / "to", "new study"));
+
+    WriteFile(folder / "to", "old study");
+    EXPECT_EQ(RunWithFileSizeLimit(64 << 10,
+                                   [&](ChildChecks& checks) {
+                                       checks.Expect(!WriteFileAtomically(
+                                                         folder / "to", std::string(1 << 20, 'q')),
+                                                     "the write fails");
+                                   }),
+              "");
+    EXPECT_EQ(ReadFile(folder / "to"), "old study");
+    EXPECT_EQ(NamesIn(folder.path()), (std::set<std::string>{"folder", "to"}));
+}
+
 // The disk fills up half-way through: the old library file must stay whole,
 // the stray study where it was, and no part copy may be left behind.
 TEST(CopyFileAtomicallyTest, ADiskThatFillsUpHalfWayKeepsTheTargetWhole) {
