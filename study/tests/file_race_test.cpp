@@ -22,6 +22,7 @@
 
 #include "study/file_access.h"
 #include "study/load_study.h"
+#include "study/move_file.h"
 #include "testing/temp_folder.h"
 
 namespace larkspan {
