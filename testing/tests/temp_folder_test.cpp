@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <optional>
+#include <set>
 #include <string>
 #include <system_error>
 
@@ -14,6 +15,8 @@
 namespace larkspan {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 class TempFolderTest : public ::testing::Test {
 protected:
@@ -45,6 +48,19 @@ TEST_F(TempFolderTest, AFolderThatCannotBeMadeFailsTheTestSayingWhere) {
         EXPECT_NE(std::string(error.what()).find("/proc/larkspan-test-"), std::string::npos)
             << error.what();
     }
+}
+
+TEST(TempFolderInTest, IsMadeInTheFolderGivenAndRemovedWithItsFiles) {
+    const TempFolder outer;
+    fs::path made;
+    {
+        const TempFolder inner(outer.path());
+        made = inner.path();
+        WriteFile(inner / "a", "a file");
+        EXPECT_EQ(made.parent_path(), outer.path());
+        EXPECT_EQ(NamesIn(made), std::set<std::string>{"a"});
+    }
+    EXPECT_FALSE(fs::exists(made));
 }
 
 }  // namespace
