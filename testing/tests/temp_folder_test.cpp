@@ -4,13 +4,13 @@
 
 #include "testing/temp_folder.h"
 
-#include <cstdlib>
-#include <optional>
 #include <set>
 #include <string>
 #include <system_error>
 
 #include <gtest/gtest.h>
+
+#include "testing/environment_variable.h"
 
 namespace larkspan {
 
@@ -18,29 +18,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TempFolderTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (const char* value = std::getenv("TMPDIR")) {
-            saved_ = value;
-        }
-    }
-
-    void TearDown() override {
-        if (saved_) {
-            ::setenv("TMPDIR", saved_->c_str(), 1);
-        } else {
-            ::unsetenv("TMPDIR");
-        }
-    }
-
-private:
-    std::optional<std::string> saved_;
-};
-
 // A folder where nothing can be made, even by root.
-TEST_F(TempFolderTest, AFolderThatCannotBeMadeFailsTheTestSayingWhere) {
-    ::setenv("TMPDIR", "/proc", 1);
+TEST(TempFolderTest, AFolderThatCannotBeMadeFailsTheTestSayingWhere) {
+    const EnvironmentVariable temporaryFolder("TMPDIR", "/proc");
     try {
         TempFolder folder;
         ADD_FAILURE() << "made " << folder.path();
