@@ -111,16 +111,15 @@ int RunLarkspan(int argc, char* argv[], const std::function<void(Form1&)>& shown
     Form1 form1(programFolder);
     form1.show();
 
-    QtPlatformServices platform(&form1);
     for (const std::string& text : said) {
         std::string line = text;
         std::replace(line.begin(), line.end(), '\r', ' ');
         std::cerr << "larkspan: " << line << '\n';
     }
     // Told over the window, once it is up.
-    QTimer::singleShot(0, &form1, [&platform, &said] {
+    QTimer::singleShot(0, &form1, [&form1, &said] {
         for (const std::string& text : said) {
-            platform.ShowMessage(text, "");
+            ShowMessageBox(&form1, text, "");
         }
     });
     if (shown) {

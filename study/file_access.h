@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace larkspan {
@@ -62,31 +63,17 @@ bool TouchFile(const std::filesystem::path& path);
 // kLargestStudyBytes, the largest study, is not copied at all.
 bool CopyFileAtomically(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// Replaces `to` with a file that holds `content`, as CopyFileAtomically
+// replaces it with a copy: whatever happens meanwhile, `to` holds either its
+// old content or all of the new.
+bool WriteFileAtomically(const std::filesystem::path& to, std::string_view content);
+
 // What a copy did, for a caller that tells the user.
 enum class CopyOutcome { Copied, TooBig, Failed };
 
 // CopyFileAtomically, saying whether a copy that was not made was too big
 // to try or failed.
 CopyOutcome CopyFileWithOutcome(const std::filesystem::path& from, const std::filesystem::path& to);
-
-// Moves the study at `from` to `to`, replacing `to`, so that `to` ends up a
-// regular file of its own with the study's content:
-// - a regular file is given the name `to` where it can be, and copied
-//   across file systems;
-// - a link's content is copied;
-// - when `from` is the file `to` already is (a link or a second name for
-//   it), `to` is kept as it is;
-// - a link that leads nowhere, anything but a file, and a file bigger than
-//   kLargestStudyBytes stay where they are.
-// Only then is the name `from` removed, and only while it still leads to
-// what was moved. What is moved is what was opened, so a file swapped for
-// another, or for a link, in the middle of the move is never moved in its
-// place. On failure `from` stays where it was.
-bool MoveFileSafely(const std::filesystem::path& from, const std::filesystem::path& to);
-
-// The copying half of MoveFileSafely, on its own so it can be exercised on
-// a single file system.
-bool MoveFileByCopy(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Removes the temporary files that a copy killed half-way left in `folder`:
 // only names of the program's own pattern, no link, and none that a copy

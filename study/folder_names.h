@@ -24,6 +24,9 @@ bool MatchesPattern(std::string_view name, std::string_view pattern);
 // any case; ProgramFolder/QNA, the name the help gives, when there is none.
 std::filesystem::path LibraryFolder(const std::filesystem::path& programFolder);
 
+// The library's folder of pictures, where the samples keep theirs.
+inline constexpr std::string_view kPicturesFolder = "pictures";
+
 // The current study: the entry of `programFolder` named "default.ini" in any
 // case; ProgramFolder/default.ini when there is none.
 std::filesystem::path CurrentStudyFile(const std::filesystem::path& programFolder);

@@ -10,6 +10,7 @@
 #include "study/file_access.h"
 #include "study/file_list.h"
 #include "study/folder_names.h"
+#include "study/move_file.h"
 #include "study/study_text.h"
 
 namespace larkspan {

@@ -28,9 +28,6 @@ void LoadStudy(Form1State& state, const std::filesystem::path& programFolder);
 // but the reading, so List1, the title and the text area keep what they hold.
 void LoadStudyWithoutReadingIt(Form1State& state, const std::filesystem::path& programFolder);
 
-// The library's folder of pictures, where the samples keep theirs.
-inline constexpr std::string_view kPicturesFolder = "pictures";
-
 // Removes what a run that was killed in the middle of a copy left behind in
 // `programFolder`, its library and the library's pictures. Runs once, as the
 // program starts.

@@ -4,12 +4,9 @@
 
 #include "study/open_study.h"
 
-#include <cerrno>
 #include <optional>
 #include <string_view>
-#include <sys/mman.h>
 #include <system_error>
-#include <unistd.h>
 
 #include "stepping/display_text.h"
 #include "study/encoding.h"
@@ -100,26 +97,11 @@ std::optional<std::string> PinPicturesBeside(const LineList& lines, const fs::pa
     return pinned;
 }
 
-// Replaces the current study with `content`, as atomically as a copy: the
-// content is written into a file that lives only in memory, which
-// CopyFileAtomically then copies by its name in /proc.
+// Replaces the current study with `content`, as atomically as a copy. What
+// is bigger than any study is not written, as a study that big is not
+// copied: the load could not read it.
 bool ReplaceCurrentStudy(const std::string& content, const fs::path& currentStudy) {
-    const FileDescriptor memory(::memfd_create("larkspan-study", MFD_CLOEXEC));
-    if (!memory.valid()) {
-        return false;
-    }
-    std::string_view left = content;
-    while (!left.empty()) {
-        const ssize_t written = ::write(memory.get(), left.data(), left.size());
-        if (written <= 0) {
-            if (written < 0 && errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        left.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return CopyFileAtomically("/proc/self/fd/" + std::to_string(memory.get()), currentStudy);
+    return content.size() <= kLargestStudyBytes && WriteFileAtomically(currentStudy, content);
 }
 
 OpenedStudy NotOpened(const fs::path& file) {

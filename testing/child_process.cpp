@@ -117,6 +117,15 @@ int StartProgram(const std::filesystem::path& executable, const std::vector<std:
     return spawned;
 }
 
+int WaitForExit(pid_t child) {
+    int status = 0;
+    pid_t waited = 0;
+    do {
+        waited = ::waitpid(child, &status, 0);
+    } while (waited < 0 && errno == EINTR);
+    return waited == child && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 ProgramRun RunProgram(const std::filesystem::path& executable,
                       const std::vector<std::string>& arguments, const std::filesystem::path& home,
                       const std::filesystem::path& folder) {
@@ -133,12 +142,7 @@ ProgramRun RunProgram(const std::filesystem::path& executable,
         run.err = "could not start " + executable.string() + ": " + std::strerror(spawned);
         return run;
     }
-    int status = 0;
-    pid_t waited = 0;
-    do {
-        waited = ::waitpid(child, &status, 0);
-    } while (waited < 0 && errno == EINTR);
-    run.status = waited == child && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.status = WaitForExit(child);
     run.out = ReadFile(out);
     run.err = ReadFile(err);
     return run;

@@ -53,6 +53,10 @@ int StartProgram(const std::filesystem::path& executable, const std::vector<std:
                  std::vector<std::string> environment, const std::filesystem::path& folder,
                  const std::filesystem::path& out, const std::filesystem::path& err, pid_t& child);
 
+// Waits for the child `child` to end: its exit status, or -1 when a signal
+// ended it or there was no such child to wait for.
+int WaitForExit(pid_t child);
+
 // Runs `executable` with `arguments` in `folder`, as a person's own start
 // would: with `home` as its home, home/data as its data folder, and no
 // display.

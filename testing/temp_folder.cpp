@@ -14,8 +14,8 @@ namespace larkspan {
 
 namespace fs = std::filesystem;
 
-TempFolder::TempFolder() {
-    std::string pattern = fs::temp_directory_path() / "larkspan-test-XXXXXX";
+TempFolder::TempFolder(const fs::path& in) {
+    std::string pattern = in / "larkspan-test-XXXXXX";
     // A test without its folder cannot go on: it fails here, saying where,
     // rather than in whatever it does next with a folder that is not there.
     if (!::mkdtemp(pattern.data())) {

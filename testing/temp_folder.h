@@ -11,11 +11,13 @@
 
 namespace larkspan {
 
-// A fresh folder for one test, removed with everything in it afterwards.
-// Throws std::system_error when none can be made.
+// A fresh folder for one test, removed with everything in it afterwards:
+// in the system's folder for temporary files, or in `in`. Throws
+// std::system_error when none can be made.
 class TempFolder {
 public:
-    TempFolder();
+    TempFolder() : TempFolder(std::filesystem::temp_directory_path()) {}
+    explicit TempFolder(const std::filesystem::path& in);
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
     ~TempFolder();

@@ -22,7 +22,12 @@ QtPlatformServices::QtPlatformServices(QWidget* window)
       }) {}
 
 void QtPlatformServices::ShowMessage(std::string_view text, std::string_view title) {
-    QMessageBox box(window_);
+    const QScopedValueRollback showing(showingMessage_, true);
+    ShowMessageBox(window_, text, title);
+}
+
+void ShowMessageBox(QWidget* parent, std::string_view text, std::string_view title) {
+    QMessageBox box(parent);
     box.setWindowTitle(ToDisplayText(title.empty() ? kApplicationTitle : title));
     box.setIcon(QMessageBox::NoIcon);
     box.setTextFormat(Qt::PlainText);  // the help texts hold "<<"
@@ -31,7 +36,6 @@ void QtPlatformServices::ShowMessage(std::string_view text, std::string_view tit
     // Some styles give standard buttons an icon (a check mark on OK); the box
     // is its text and a plain OK button.
     box.button(QMessageBox::Ok)->setIcon(QIcon());
-    const QScopedValueRollback showing(showingMessage_, true);
     box.exec();
 }
 

@@ -28,6 +28,11 @@ public:
     const QString name;  // what a screen reader calls it
 };
 
+// Shows `text` over `parent` in a box of its own, titled `title`, or with the
+// program's title when that is empty, and waits until it is closed: the text
+// as it is, no icon, a plain OK button.
+void ShowMessageBox(QWidget* parent, std::string_view text, std::string_view title);
+
 // The platform services on Qt.
 class QtPlatformServices : public PlatformServices {
 public:

@@ -7,6 +7,7 @@
 
 #include <set>
 #include <thread>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -120,32 +121,49 @@ TEST_F(ProgramTest, OpensAStudyFromElsewhereWithThePicturesBesideIt) {
     EXPECT_EQ(NamesIn(program / "QNA"), std::set<std::string>{});
 }
 
-TEST_F(ProgramTest, AStudyThatCannotBeOpenedIsToldAndTheWindowStarts) {
-    WriteFile(program / "default.ini", "OLD:\nQ-old\n");
-    RunningProgram running(larkspan, {"missing.qna"}, home.path());
+struct ToldCase {
+    const char* name;
+    // Files written before the start, by their place in the home.
+    std::vector<std::pair<std::string, std::string>> files;
+    std::vector<std::string> arguments;
+    std::string told;
+    std::string currentStudy;
+};
+
+class ToldAtStartTest : public ProgramTest, public ::testing::WithParamInterface<ToldCase> {};
+
+// What the program has to say about the studies named is said on the
+// terminal as well as in a box over the window, which then waits.
+TEST_P(ToldAtStartTest, IsSaidOnTheTerminalAndTheWindowStarts) {
+    const ToldCase& c = GetParam();
+    for (const auto& [name, content] : c.files) {
+        WriteFile(home / name, content);
+    }
+    RunningProgram running(larkspan, c.arguments, home.path());
     ASSERT_TRUE(running.WaitUntil(
         [&running] { return running.Err().find('\n') != std::string::npos; }, 30s));
-    EXPECT_EQ(FirstLine(running.Err()),
-              "larkspan: Larkspan cannot open the study \"missing.qna\": there is no such file. "
-              "It shows the study chosen last instead.");
-    EXPECT_EQ(ReadFile(program / "default.ini"), "OLD:\nQ-old\n");
-    // The box that says so waits over the window.
+    EXPECT_EQ(FirstLine(running.Err()), c.told);
+    EXPECT_EQ(ReadFile(program / "default.ini"), c.currentStudy);
     std::this_thread::sleep_for(500ms);
     EXPECT_TRUE(running.Running());
 }
 
-TEST_F(ProgramTest, OfSeveralStudiesTheFirstOpensAndTheRestAreNamed) {
-    WriteFile(home / "a.qna", "FIRST:\nQ-one\n");
-    WriteFile(home / "b.qna", "SECOND:\nQ-two\n");
-    RunningProgram running(larkspan, {"a.qna", "b.qna"}, home.path());
-    ASSERT_TRUE(running.WaitUntil(
-        [&running] { return running.Err().find('\n') != std::string::npos; }, 30s));
-    EXPECT_EQ(FirstLine(running.Err()),
-              "larkspan: Larkspan opens one study at a time, the first one named: \"a.qna\". Not "
-              "opened: \"b.qna\"");
-    EXPECT_EQ(ReadFile(program / "default.ini"), "FIRST:\nQ-one\n");
-    EXPECT_TRUE(running.Running());
-}
+INSTANTIATE_TEST_SUITE_P(
+    Table, ToldAtStartTest,
+    ::testing::Values(
+        ToldCase{"a_study_that_cannot_be_opened",
+                 {{"program/default.ini", "OLD:\nQ-old\n"}},
+                 {"missing.qna"},
+                 "larkspan: Larkspan cannot open the study \"missing.qna\": there is no such file. "
+                 "It shows the study chosen last instead.",
+                 "OLD:\nQ-old\n"},
+        ToldCase{"of_several_studies_the_first_opens_and_the_rest_are_named",
+                 {{"a.qna", "FIRST:\nQ-one\n"}, {"b.qna", "SECOND:\nQ-two\n"}},
+                 {"a.qna", "b.qna"},
+                 "larkspan: Larkspan opens one study at a time, the first one named: \"a.qna\". "
+                 "Not opened: \"b.qna\"",
+                 "FIRST:\nQ-one\n"}),
+    RowName());
 
 struct QuitCase {
     const char* name;

@@ -4,7 +4,7 @@
 
 // Larkspan as it is, which quits by File > Exit a while after its window is
 // shown, the way a user would. The tests of its end run it:
-//   quit_probe [--after MS] [--busy-worker] [LARKSPAN ARGUMENTS]...
+//   quit_probe [--after MS] [--playing] [--copied] [--busy-worker] [LARKSPAN ARGUMENTS]...
 // --after: how long after the window is shown it quits (default 200 ms).
 // --playing: it plays the study by itself at the shortest interval, so that
 // the window is drawn again and again.

@@ -25,6 +25,9 @@ start_weston
 mkdir "$work/program"
 cp "$probe" "$work/program/larkspan"
 printf 'PLAYED:\nQ-One\nA-Two\nQ-Three\nA-Four\n' >"$work/played.qna"
+gone() {
+    ! kill -0 "$1" 2>/dev/null
+}
 
 run=1
 while [ "$run" -le "$runs" ]; do
@@ -38,27 +41,17 @@ while [ "$run" -le "$runs" ]; do
     WAYLAND_DISPLAY=larkspan QT_QPA_PLATFORM=wayland \
         "$work/program/larkspan" --after "$after" "$@" >"$work/out" 2>"$work/err" &
     client_pid=$!
-    tries=0
-    until grep -q quitting "$work/out"; do
-        tries=$((tries + 1))
-        if [ "$tries" -gt 300 ] || ! kill -0 "$client_pid" 2>/dev/null; then
-            echo "run $run: the program did not get as far as quitting:"
-            cat "$work/err"
-            exit 1
-        fi
-        sleep 0.05
-    done
+    if ! wait_until 300 0.05 "$client_pid" grep -q quitting "$work/out"; then
+        echo "run $run: the program did not get as far as quitting:"
+        cat "$work/err"
+        exit 1
+    fi
     # Gone within five seconds of quitting.
-    tries=0
-    while kill -0 "$client_pid" 2>/dev/null; do
-        tries=$((tries + 1))
-        if [ "$tries" -gt 100 ]; then
-            echo "run $run (quit $after ms after the window was shown):" \
-                "still running 5 seconds after it quit"
-            exit 1
-        fi
-        sleep 0.05
-    done
+    if ! wait_until 100 0.05 "" gone "$client_pid"; then
+        echo "run $run (quit $after ms after the window was shown):" \
+            "still running 5 seconds after it quit"
+        exit 1
+    fi
     status=0
     wait "$client_pid" || status=$?
     client_pid=

@@ -33,9 +33,7 @@ RunningProgram::RunningProgram(const fs::path& executable,
 RunningProgram::~RunningProgram() {
     if (Running()) {
         ::kill(pid_, SIGKILL);
-        int status = 0;
-        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-        }
+        WaitForExit(pid_);
     }
 }
 

@@ -35,16 +35,11 @@ painted() {
          attached && /wl_callback@[0-9]+\.done\(/ { found = 1 }
          END { exit !found }' "$work/client.log"
 }
-tries=0
-until painted; do
-    tries=$((tries + 1))
-    if [ "$tries" -gt 200 ] || ! kill -0 "$client_pid" 2>/dev/null; then
-        echo "the window was never painted; the client said:"
-        grep -v '^\[' "$work/client.log" || true
-        exit 1
-    fi
-    sleep 0.1
-done
+if ! wait_until 200 0.1 "$client_pid" painted; then
+    echo "the window was never painted; the client said:"
+    grep -v '^\[' "$work/client.log" || true
+    exit 1
+fi
 
 status=0
 if ! grep -q "xdg_toplevel@[0-9]*\.set_app_id(\"$app_id\")" "$work/client.log"; then

@@ -3,7 +3,9 @@
 # SPDX-License-Identifier: MIT
 
 # Sourced by the tests that run the program under a headless Wayland
-# compositor.
+# compositor, which lie beside it.
+
+. "$(dirname "$0")/../../testing/wait_until.sh"
 
 # Exits 77, which the tests count as skipped, where weston or Qt's Wayland
 # plugin in the Qt plugin folder $1 is missing.
@@ -46,14 +48,9 @@ start_weston() {
     weston --backend=headless-backend.so --use-pixman --socket=larkspan --idle-time=0 \
         --no-config >"$XDG_RUNTIME_DIR/weston.log" 2>&1 &
     weston_pid=$!
-    tries=0
-    until [ -S "$XDG_RUNTIME_DIR/larkspan" ]; do
-        tries=$((tries + 1))
-        if [ "$tries" -gt 100 ] || ! kill -0 "$weston_pid" 2>/dev/null; then
-            echo "weston did not start:"
-            cat "$XDG_RUNTIME_DIR/weston.log"
-            exit 1
-        fi
-        sleep 0.1
-    done
+    if ! wait_until 100 0.1 "$weston_pid" [ -S "$XDG_RUNTIME_DIR/larkspan" ]; then
+        echo "weston did not start:"
+        cat "$XDG_RUNTIME_DIR/weston.log"
+        exit 1
+    fi
 }

@@ -20,6 +20,8 @@ app_id=$3
 bindir=$4
 datadir=$5
 
+. "$(dirname "$0")/../../testing/wait_until.sh"
+
 for tool in xdg-mime xdg-open mimetype gio update-mime-database update-desktop-database Xvfb; do
     if ! command -v "$tool" >/dev/null 2>&1; then
         echo "$tool is not installed: skipped"
@@ -60,16 +62,11 @@ fi
 # A display the user may use, on the first free number.
 Xvfb -displayfd 3 -ac -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 display_pid=$!
-tries=0
-until [ -s "$work/display" ]; do
-    tries=$((tries + 1))
-    if [ "$tries" -gt 100 ] || ! kill -0 "$display_pid" 2>/dev/null; then
-        echo "Xvfb did not start:"
-        cat "$work/xvfb.log"
-        exit 1
-    fi
-    sleep 0.1
-done
+if ! wait_until 100 0.1 "$display_pid" [ -s "$work/display" ]; then
+    echo "Xvfb did not start:"
+    cat "$work/xvfb.log"
+    exit 1
+fi
 
 # The user's whole environment; mktemp's names hold no blanks.
 user_environment="PATH=$prefix/$bindir:/usr/bin:/bin HOME=$home
@@ -113,16 +110,11 @@ open_study() {
         >"$work/opened.log" 2>&1 &
     opener_pid=$!
     current="$home/.local/share/Larkspan/default.ini"
-    tries=0
-    until [ -f "$current" ] && grep -q "$title:" "$current"; do
-        tries=$((tries + 1))
-        if [ "$tries" -gt 300 ]; then
-            echo "$*: $study did not become the current study; it said:"
-            cat "$work/opened.log"
-            exit 1
-        fi
-        sleep 0.1
-    done
+    if ! wait_until 300 0.1 "" grep -qs "$title:" "$current"; then
+        echo "$*: $study did not become the current study; it said:"
+        cat "$work/opened.log"
+        exit 1
+    fi
     if ! grep -q "^P-$home/studies/pictures/femur.jpg\$" "$current"; then
         echo "$*: the current study does not show the picture beside the study:"
         cat "$current"

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "study/move_file.h"
 #include "study/study_text.h"
 #include "testing/child_process.h"
 #include "testing/temp_folder.h"
@@ -217,6 +218,33 @@ TEST(CopyFileAtomicallyTest, AFolderThatCannotBeWrittenKeepsTheTarget) {
     EXPECT_EQ(NamesIn(folder / "locked"), std::set<std::string>{"to"});
 }
 
+TEST(WriteFileAtomicallyTest, ReplacesTheTargetAndLeavesNoTemporaryFile) {
+    TempFolder folder;
+    WriteFile(folder / "to", "old study");
+    const std::string content = std::string("new\0study\n", 10) + std::string(1 << 20, 'q');
+    EXPECT_TRUE(WriteFileAtomically(folder / "to", content));
+    EXPECT_EQ(ReadFile(folder / "to"), content);
+    EXPECT_EQ(NamesIn(folder.path()), std::set<std::string>{"to"});
+}
+
+TEST(WriteFileAtomicallyTest, AFailedWriteKeepsTheTarget) {
+    TempFolder folder;
+    fs::create_directories(folder / "folder" / "inside");
+    EXPECT_FALSE(WriteFileAtomically(folder / "folder", "new study"));  // a folder is not replaced
+    EXPECT_FALSE(WriteFileAtomically(folder / "missing" / "to", "new study"));
+
+    WriteFile(folder / "to", "old study");
+    EXPECT_EQ(RunWithFileSizeLimit(64 << 10,
+                                   [&](ChildChecks& checks) {
+                                       checks.Expect(!WriteFileAtomically(
+                                                         folder / "to", std::string(1 << 20, 'q')),
+                                                     "the write fails");
+                                   }),
+              "");
+    EXPECT_EQ(ReadFile(folder / "to"), "old study");
+    EXPECT_EQ(NamesIn(folder.path()), (std::set<std::string>{"folder", "to"}));
+}
+
 // The disk fills up half-way through: the old library file must stay whole,
 // the stray study where it was, and no part copy may be left behind.
 TEST(CopyFileAtomicallyTest, ADiskThatFillsUpHalfWayKeepsTheTargetWhole) {
@@ -236,67 +264,6 @@ TEST(CopyFileAtomicallyTest, ADiskThatFillsUpHalfWayKeepsTheTargetWhole) {
     EXPECT_EQ(ReadFile(folder / "lib" / "a.qna"), "old library copy");
     EXPECT_EQ(ReadFile(folder / "a.qna"), study);
     EXPECT_EQ(NamesIn(folder / "lib"), std::set<std::string>{"a.qna"});
-}
-
-TEST(MoveFileTest, MovesAndReplaces) {
-    TempFolder folder;
-    fs::create_directory(folder / "lib");
-    WriteFile(folder / "a.qna", "new");
-    WriteFile(folder / "lib" / "a.qna", "old");
-    EXPECT_TRUE(MoveFileSafely(folder / "a.qna", folder / "lib" / "a.qna"));
-    EXPECT_FALSE(fs::exists(folder / "a.qna"));
-    EXPECT_EQ(ReadFile(folder / "lib" / "a.qna"), "new");
-}
-
-TEST(MoveFileTest, ByCopyDeletesTheSourceOnlyOnceCopied) {
-    TempFolder folder;
-    fs::create_directory(folder / "lib");
-    WriteFile(folder / "a.qna", "study");
-    EXPECT_TRUE(MoveFileByCopy(folder / "a.qna", folder / "lib" / "a.qna"));
-    EXPECT_FALSE(fs::exists(folder / "a.qna"));
-    EXPECT_EQ(ReadFile(folder / "lib" / "a.qna"), "study");
-
-    WriteFile(folder / "b.qna", "study");
-    EXPECT_FALSE(MoveFileByCopy(folder / "b.qna", folder / "nowhere" / "b.qna"));
-    EXPECT_EQ(ReadFile(folder / "b.qna"), "study");
-}
-
-// Names near the file system's limit of 255 bytes, which people do give
-// their studies. No temporary name may be longer than the name it stands for.
-TEST(MoveFileTest, MovesAStudyWithTheLongestNameByCopy) {
-    TempFolder folder;
-    fs::create_directory(folder / "lib");
-    const std::string name = std::string(251, 'n') + ".qna";
-    WriteFile(folder / name, "study");
-    EXPECT_TRUE(MoveFileByCopy(folder / name, folder / "lib" / name));
-    EXPECT_EQ(ReadFile(folder / "lib" / name), "study");
-    EXPECT_EQ(NamesIn(folder.path()), std::set<std::string>{"lib"});
-}
-
-TEST(MoveFileTest, MovesAcrossFileSystems) {
-    TempFolder folder;
-    const fs::path shm = "/dev/shm";
-    struct stat here {
-    }, there{};
-    if (::stat(folder.path().c_str(), &here) != 0 || ::stat(shm.c_str(), &there) != 0 ||
-        here.st_dev == there.st_dev) {
-        GTEST_SKIP() << "needs a second file system at " << shm;
-    }
-    const fs::path target = shm / ("larkspan-test-" + std::to_string(::getpid()) + ".qna");
-    WriteFile(folder / "a.qna", "study");
-    EXPECT_TRUE(MoveFileSafely(folder / "a.qna", target));
-    EXPECT_FALSE(fs::exists(folder / "a.qna"));
-    EXPECT_EQ(ReadFile(target), "study");
-    fs::remove(target);
-}
-
-TEST(MoveFileTest, AFailedMoveLeavesTheSource) {
-    TempFolder folder;
-    WriteFile(folder / "a.qna", "study");
-    fs::create_directories(folder / "lib" / "a.qna");  // a folder in the way
-    EXPECT_FALSE(MoveFileSafely(folder / "a.qna", folder / "lib" / "a.qna"));
-    EXPECT_FALSE(MoveFileSafely(folder / "a.qna", folder / "missing" / "a.qna"));
-    EXPECT_EQ(ReadFile(folder / "a.qna"), "study");
 }
 
 // Gives a file the time of last change of one left a while ago.

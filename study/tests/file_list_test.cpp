@@ -5,11 +5,10 @@
 #include "study/file_list.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <optional>
 
 #include <gtest/gtest.h>
 
+#include "testing/environment_variable.h"
 #include "testing/row_name.h"
 #include "testing/temp_folder.h"
 
@@ -104,34 +103,7 @@ struct LocaleCase {
     bool swedish;
 };
 
-class LibraryOrderLocaleTest : public ::testing::TestWithParam<LocaleCase> {
-protected:
-    static constexpr const char* kVariables[] = {"LC_ALL", "LC_COLLATE", "LANG"};
-
-    void SetUp() override {
-        for (const char* variable : kVariables) {
-            const char* value = std::getenv(variable);
-            saved_.emplace_back(value ? std::optional<std::string>(value) : std::nullopt);
-        }
-    }
-
-    void TearDown() override {
-        for (std::size_t i = 0; i < saved_.size(); ++i) {
-            Set(kVariables[i], saved_[i] ? saved_[i]->c_str() : nullptr);
-        }
-    }
-
-    static void Set(const char* variable, const char* value) {
-        if (value) {
-            ::setenv(variable, value, 1);
-        } else {
-            ::unsetenv(variable);
-        }
-    }
-
-private:
-    std::vector<std::optional<std::string>> saved_;
-};
+class LibraryOrderLocaleTest : public ::testing::TestWithParam<LocaleCase> {};
 
 TEST_P(LibraryOrderLocaleTest, FollowsTheUsersLanguage) {
     const LocaleCase& c = GetParam();
@@ -140,9 +112,9 @@ TEST_P(LibraryOrderLocaleTest, FollowsTheUsersLanguage) {
     for (const std::string& name : {std::string("zoo.qna"), umlaut, std::string("biology.qna")}) {
         WriteFile(folder / name, "T");
     }
-    Set("LC_ALL", c.lcAll);
-    Set("LC_COLLATE", c.lcCollate);
-    Set("LANG", c.lang);
+    const EnvironmentVariable lcAll("LC_ALL", c.lcAll);
+    const EnvironmentVariable lcCollate("LC_COLLATE", c.lcCollate);
+    const EnvironmentVariable lang("LANG", c.lang);
     FileListView list{folder.path(), "*.qna", {}, -1};
     RefreshFileList(list);
     EXPECT_EQ(list.names, c.swedish ? (std::vector<std::string>{"biology.qna", "zoo.qna", umlaut})

@@ -22,6 +22,7 @@
 
 #include "study/file_access.h"
 #include "study/load_study.h"
+#include "study/move_file.h"
 #include "testing/temp_folder.h"
 
 namespace larkspan {
@@ -30,33 +31,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A fresh folder in memory where there is one: the copies below flush every
-// file they write, which on a disk would make a few thousand of them take
-// minutes.
-class MemoryFolder {
-public:
-    MemoryFolder() {
-        std::error_code error;
-        const fs::path base = fs::is_directory("/dev/shm", error) && ::access("/dev/shm", W_OK) == 0
-                                  ? fs::path("/dev/shm")
-                                  : fs::temp_directory_path();
-        std::string pattern = (base / "larkspan-test-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) {
-            path_ = pattern;
-        }
-    }
-    MemoryFolder(const MemoryFolder&) = delete;
-    MemoryFolder& operator=(const MemoryFolder&) = delete;
-    ~MemoryFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-    fs::path operator/(std::string_view name) const { return path_ / name; }
-
-private:
-    fs::path path_;
-};
+// A folder in memory where there is one, for the temporary folder: the
+// copies below flush every file they write, which on a disk would make a few
+// thousand of them take minutes.
+fs::path FolderInMemory() {
+    std::error_code error;
+    return fs::is_directory("/dev/shm", error) && ::access("/dev/shm", W_OK) == 0
+               ? fs::path("/dev/shm")
+               : fs::temp_directory_path();
+}
 
 // Runs `body` in a thread of its own until the object goes.
 class Meanwhile {
@@ -229,8 +212,7 @@ TEST(StrayRaceTest, ASwappedStrayNeverPutsALinkIntoTheLibraryNorLosesAStudy) {
 // clearing away temporary files, while this one copies studies into the
 // library and chooses them.
 TEST(CleanUpRaceTest, ACleanUpRunningBesideCopiesNeverBreaksOne) {
-    MemoryFolder program;
-    ASSERT_FALSE(program.path().empty());
+    const TempFolder program(FolderInMemory());
     fs::create_directory(program / "QNA");
     const std::string study = "HISTORY:\r\nQ-When\r\nA-1066\r\n";
     constexpr int kRounds = 10000;

@@ -307,6 +307,17 @@ INSTANTIATE_TEST_SUITE_P(
                         return root / "fine.qna";
                     },
                     Outcome::NotCopied,
+                    "the current study, \"ROOT/program/default.ini\", cannot be replaced."},
+        FailureCase{"the_current_study_cannot_be_replaced_by_one_with_pictures_beside_it",
+                    [](const fs::path& root) {
+                        fs::remove(root / "program" / "default.ini");
+                        fs::create_directories(root / "program" / "default.ini" / "inside");
+                        fs::create_directory(root / "pictures");
+                        WriteFile(root / "pictures" / "femur.jpg", "a picture");
+                        WriteFile(root / "fine.qna", "FINE:\nQ-x\nP-pictures/femur.jpg\n");
+                        return root / "fine.qna";
+                    },
+                    Outcome::NotCopied,
                     "the current study, \"ROOT/program/default.ini\", cannot be replaced."}),
     RowName());
 

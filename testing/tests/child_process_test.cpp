@@ -4,6 +4,7 @@
 
 #include "testing/child_process.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -48,6 +49,26 @@ TEST(RunInChildTest, AChildThatCannotStartIsAFailureAndTakesNoOtherChild) {
                                 "the other child is still there to wait for");
               }),
               "");
+}
+
+TEST(WaitForExitTest, GivesTheExitStatusOrMinusOne) {
+    const pid_t exited = ::fork();
+    if (exited == 0) {
+        std::_Exit(3);
+    }
+    ASSERT_GT(exited, 0);
+    EXPECT_EQ(WaitForExit(exited), 3);
+
+    const pid_t killed = ::fork();
+    if (killed == 0) {
+        ::pause();
+        std::_Exit(0);
+    }
+    ASSERT_GT(killed, 0);
+    ::kill(killed, SIGKILL);
+    EXPECT_EQ(WaitForExit(killed), -1);
+    // Waited for already: there is no such child any more.
+    EXPECT_EQ(WaitForExit(killed), -1);
 }
 
 }  // namespace

@@ -4,40 +4,23 @@
 
 #include "testing/temp_folder.h"
 
-#include <cstdlib>
-#include <optional>
+#include <set>
 #include <string>
 #include <system_error>
 
 #include <gtest/gtest.h>
 
+#include "testing/environment_variable.h"
+
 namespace larkspan {
 
 namespace {
 
-class TempFolderTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (const char* value = std::getenv("TMPDIR")) {
-            saved_ = value;
-        }
-    }
-
-    void TearDown() override {
-        if (saved_) {
-            ::setenv("TMPDIR", saved_->c_str(), 1);
-        } else {
-            ::unsetenv("TMPDIR");
-        }
-    }
-
-private:
-    std::optional<std::string> saved_;
-};
+namespace fs = std::filesystem;
 
 // A folder where nothing can be made, even by root.
-TEST_F(TempFolderTest, AFolderThatCannotBeMadeFailsTheTestSayingWhere) {
-    ::setenv("TMPDIR", "/proc", 1);
+TEST(TempFolderTest, AFolderThatCannotBeMadeFailsTheTestSayingWhere) {
+    const EnvironmentVariable temporaryFolder("TMPDIR", "/proc");
     try {
         TempFolder folder;
         ADD_FAILURE() << "made " << folder.path();
@@ -45,6 +28,19 @@ TEST_F(TempFolderTest, AFolderThatCannotBeMadeFailsTheTestSayingWhere) {
         EXPECT_NE(std::string(error.what()).find("/proc/larkspan-test-"), std::string::npos)
             << error.what();
     }
+}
+
+TEST(TempFolderInTest, IsMadeInTheFolderGivenAndRemovedWithItsFiles) {
+    const TempFolder outer;
+    fs::path made;
+    {
+        const TempFolder inner(outer.path());
+        made = inner.path();
+        WriteFile(inner / "a", "a file");
+        EXPECT_EQ(made.parent_path(), outer.path());
+        EXPECT_EQ(NamesIn(made), std::set<std::string>{"a"});
+    }
+    EXPECT_FALSE(fs::exists(made));
 }
 
 }  // namespace
