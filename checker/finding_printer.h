@@ -6,6 +6,7 @@
 
 #include <array>
 #include <ostream>
+#include <string>
 #include <string_view>
 
 #include "checker/finding.h"
@@ -43,7 +44,9 @@ private:
     bool anyPrinted_ = false;
 };
 
-// `text` as a JSON string: valid UTF-8, every control character escaped.
-std::string JsonString(std::string_view text);
+// "FILE:LINE:COLUMN: warning: text [code]", the form that editors and
+// terminals jump to; without the column when it is 0, and without the line
+// too for a folder's finding.
+std::string FormatFinding(std::string_view file, const Finding& finding);
 
 }  // namespace larkspan

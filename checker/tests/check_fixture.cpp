@@ -7,6 +7,7 @@
 #include <map>
 #include <sstream>
 
+#include "checker/finding_printer.h"
 #include "checker/quoted_text.h"
 
 namespace larkspan {
