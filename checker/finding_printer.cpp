@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "checker/quoted_text.h"
+#include "checker/utf8_text.h"
 #include "study/encoding.h"
 
 namespace larkspan {
@@ -48,13 +49,12 @@ std::string JsonString(std::string_view text) {
     std::string json = "\"";
     for (std::size_t i = 0; i < utf8.size(); ++i) {
         const auto c = static_cast<unsigned char>(utf8[i]);
-        const bool c1 =
-            c == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) < 0xA0;
         if (c == '"' || c == '\\') {
             json += '\\';
             json += static_cast<char>(c);
-        } else if (c < 0x20 || c == 0x7F || c1) {
-            const unsigned code = c1 ? static_cast<unsigned char>(utf8[++i]) : c;
+        } else if (c == '\t' || IsControlAt(utf8, i)) {
+            // A C1 control is 0xC2 and the byte of its code.
+            const unsigned code = c == 0xC2 ? static_cast<unsigned char>(utf8[++i]) : c;
             char escaped[8];
             std::snprintf(escaped, sizeof escaped, "\\u%04x", code);
             json += escaped;

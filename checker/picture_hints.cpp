@@ -11,6 +11,7 @@
 #include <unicode/unistr.h>
 
 #include "checker/quoted_text.h"
+#include "checker/utf8_text.h"
 #include "study/file_access.h"
 #include "study/folder_names.h"
 #include "study/picture_path.h"
@@ -39,10 +40,6 @@ std::string Loose(std::string_view name) {
     std::string folded;
     icu::UnicodeString::fromUTF8(Composed(name)).foldCase().toUTF8String(folded);
     return folded;
-}
-
-bool IsBlankByte(char c) {
-    return c == ' ' || c == '\t';
 }
 
 void TrimBlanks(std::string& text) {

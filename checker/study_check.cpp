@@ -16,6 +16,7 @@
 #include "checker/study_reading.h"
 #include "checker/text_trouble.h"
 #include "checker/unmarked_line.h"
+#include "checker/utf8_text.h"
 #include "stepping/display_text.h"
 #include "stepping/form1_state.h"
 #include "stepping/step.h"

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "checker/quoted_text.h"
+#include "checker/utf8_text.h"
 #include "study/folder_names.h"
 #include "study/line_kind.h"
 
@@ -48,10 +49,6 @@ std::string_view InvisibleName(char32_t c) {
         return "a direction isolate";
     }
     return {};
-}
-
-bool IsBlankByte(char c) {
-    return c == ' ' || c == '\t';
 }
 
 std::size_t SkipBlanks(std::string_view line, std::size_t at) {

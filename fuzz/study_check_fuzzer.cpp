@@ -17,6 +17,7 @@
 #include "checker/quoted_text.h"
 #include "checker/study_check.h"
 #include "checker/text_trouble.h"
+#include "checker/utf8_text.h"
 #include "study/encoding.h"
 #include "study/study_text.h"
 

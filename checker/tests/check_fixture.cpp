@@ -9,6 +9,7 @@
 
 #include "checker/finding_printer.h"
 #include "checker/quoted_text.h"
+#include "checker/utf8_text.h"
 
 namespace larkspan {
 

@@ -236,6 +236,16 @@ INSTANTIATE_TEST_SUITE_P(
                    false,
                    false,
                    [](const fs::path& studies) { WriteFile(studies / "new\nline.qna", "T\n"); }},
+        OptionCase{"json_escapes_a_tab_and_a_c1_control_in_a_name",
+                   {"--format=json", "{studies}/a\xC2\x85\tb.qna"},
+                   "[\n{\"file\": \"{studies}/a\\u0085\\u0009b.qna\", \"line\": 1, \"column\": "
+                   "null, \"severity\": \"error\", \"code\": \"no-question\", \"message\": \"the "
+                   "study has no question: no line starts with \\\"Q-\\\"\"}\n]\n",
+                   1,
+                   "",
+                   false,
+                   false,
+                   [](const fs::path& studies) { WriteFile(studies / "a\xC2\x85\tb.qna", "T\n"); }},
         OptionCase{"colour_on_a_terminal",
                    {"{studies}/warned.qna", "{studies}/wrong.qna"},
                    "\x1B[1m{studies}/warned.qna:3:1:\x1B[m \x1B[1;35mwarning:\x1B[m \"q-\" is no "
