@@ -43,11 +43,10 @@ std::string Loose(std::string_view name) {
 }
 
 void TrimBlanks(std::string& text) {
-    const std::size_t last = text.find_last_not_of(" \t");
-    text.erase(last == std::string::npos ? 0 : last + 1);
-    text.erase(0, text.find_first_not_of(" \t") == std::string::npos
-                      ? text.size()
-                      : text.find_first_not_of(" \t"));
+    const std::size_t first = text.find_first_not_of(" \t");
+    text = first == std::string::npos
+               ? ""
+               : text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
 bool IsAsciiLetter(char c) {
@@ -87,15 +86,6 @@ bool Unquote(std::string& path) {
         }
     }
     return false;
-}
-
-std::string Joined(const std::vector<std::string>& reasons) {
-    std::string words;
-    for (std::size_t i = 0; i < reasons.size(); ++i) {
-        words += i == 0 ? "" : i + 1 == reasons.size() ? " and " : ", ";
-        words += reasons[i];
-    }
-    return words;
 }
 
 std::string Write(const std::string& path) {

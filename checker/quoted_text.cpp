@@ -47,4 +47,13 @@ std::string Plural(long count, std::string_view one, std::string_view many) {
     return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
 
+std::string Joined(const std::vector<std::string>& phrases) {
+    std::string words;
+    for (std::size_t i = 0; i < phrases.size(); ++i) {
+        words += i == 0 ? "" : i + 1 == phrases.size() ? " and " : ", ";
+        words += phrases[i];
+    }
+    return words;
+}
+
 }  // namespace larkspan

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace larkspan {
 
@@ -37,5 +38,8 @@ std::string ShownName(std::string_view name);
 std::string CodePointName(char32_t c);
 
 std::string Plural(long count, std::string_view one, std::string_view many);
+
+// "a", "a and b", "a, b and c".
+std::string Joined(const std::vector<std::string>& phrases);
 
 }  // namespace larkspan

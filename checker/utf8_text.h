@@ -18,8 +18,14 @@ constexpr bool StartsCharacter(char byte) {
     return (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
 }
 
-// The characters of the UTF-8 text before `byteOffset`: a column less one.
+// The characters of the UTF-8 text before `byteOffset`.
 long CharactersBefore(std::string_view utf8, std::size_t byteOffset);
+
+// The column of the character at `byteOffset`, counted in characters from 1
+// as a finding gives it.
+inline long ColumnAt(std::string_view utf8, std::size_t byteOffset) {
+    return CharactersBefore(utf8, byteOffset) + 1;
+}
 
 // The UTF-16 units the window shows of UTF-8 text: Qt counts in them, and
 // the window makes each CR LF one line break first.
@@ -30,7 +36,9 @@ constexpr bool IsBlankByte(char c) {
 }
 
 // Whether `text` holds nothing but spaces and tabs, or nothing at all.
-bool IsBlank(std::string_view text);
+inline bool IsBlank(std::string_view text) {
+    return text.find_first_not_of(" \t") == std::string_view::npos;
+}
 
 // The code point whose UTF-8 starts at `at` (valid UTF-8 assumed), and how
 // many bytes it takes.
