@@ -65,7 +65,8 @@ protected:
     TempFolder root;
     fs::path library = root / "program" / "QNA";
     fs::path studies = root / "studies";
-    CheckerSetup setup{library, [](const fs::path&) { return PictureFacts{}; }, "1.2.3",
+    CheckerSetup setup{{library, [](const fs::path&) { return PictureFacts{}; }},
+                       "1.2.3",
                        "Copyright (C) the makers"};
 };
 
@@ -463,7 +464,7 @@ TEST_F(CommandLineTest, EachPictureIsDecodedOncePerRun) {
     WriteFile(studies / "more.qna", "T\nQ-q\nP-pictures/same.jpg\nP-" +
                                         (library / "pictures" / "scan.jpg").string() + "\n");
     std::vector<fs::path> decoded;
-    setup.inspectPicture = [&](const fs::path& file) {
+    setup.check.inspectPicture = [&](const fs::path& file) {
         decoded.push_back(file);
         return PictureFacts{PictureVerdict::Shown, 600, 420};
     };
@@ -482,7 +483,7 @@ TEST_F(CommandLineTest, AStudyOutsideTheLibraryIsCheckedAsItOpensByItsName) {
     WriteFile(anatomy / "pictures" / "femur.jpg", "a picture");
     const std::string study = "T\nQ-q\nP-pictures/femur.jpg\n";
     WriteFile(anatomy / "anatomy.qna", study);
-    setup.inspectPicture = [](const fs::path& file) {
+    setup.check.inspectPicture = [](const fs::path& file) {
         return fs::exists(file) ? PictureFacts{PictureVerdict::Shown, 600, 420} : PictureFacts{};
     };
     const fs::path started = fs::current_path();
@@ -543,7 +544,7 @@ private:
 
 TEST_F(CommandLineTest, FindingsThatCannotBeWrittenEndTheCheckWithTwo) {
     int asked = 0;
-    setup.inspectPicture = [&](const fs::path&) {
+    setup.check.inspectPicture = [&](const fs::path&) {
         ++asked;
         return PictureFacts{};
     };
