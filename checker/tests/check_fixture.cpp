@@ -70,6 +70,7 @@ PictureFacts FakeInspect(const fs::path& file) {
 }
 
 void Picture(const fs::path& path, std::string_view content) {
+    fs::create_directories(path.parent_path());
     WriteFile(path, content);
 }
 
