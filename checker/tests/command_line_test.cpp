@@ -433,10 +433,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CommandLineTest, AfterTwoHyphensEverythingIsAFile) {
     WriteFile(studies / "-v", "T\nq-x\n");
     WriteFile(studies / "-", "T\nQ-q\n\n");
-    const fs::path started = fs::current_path();
-    fs::current_path(studies);
+    const InFolder inStudies(studies);
     const Run run = Check({"--", "-v", "-"}, "T\nQ-q\n");
-    fs::current_path(started);
     EXPECT_EQ(run.out,
               "-v:1: warning: the name does not end in \".qna\": the library does not list it "
               "[unlisted-name]\n"
@@ -486,10 +484,8 @@ TEST_F(CommandLineTest, AStudyOutsideTheLibraryIsCheckedAsItOpensByItsName) {
     setup.check.inspectPicture = [](const fs::path& file) {
         return fs::exists(file) ? PictureFacts{PictureVerdict::Shown, 600, 420} : PictureFacts{};
     };
-    const fs::path started = fs::current_path();
-    fs::current_path(anatomy);
+    const InFolder inAnatomy(anatomy);
     const Run run = Check({anatomy.string(), "anatomy.qna", "-"}, study);
-    fs::current_path(started);
     const std::string note =
         ":3: note: the picture is taken from beside the study, at "
         "\"{studies}/anatomy/pictures/femur.jpg\", when the study is opened by its name; chosen "

@@ -474,11 +474,9 @@ TEST(StudyCheckFileTest, APictureBesideAStudyNamedWithoutItsFolderIsFound) {
     CheckFixture fixture;
     WriteFile(fixture.studies / "s.qna", "T\nQ-q\nP-pictures/beside.jpg\n");
     WriteFile(fixture.studies / "pictures" / "beside.jpg", "Shown 600x420");
-    const fs::path started = fs::current_path();
-    fs::current_path(fixture.studies);
+    const InFolder inStudies(fixture.studies);
     const std::vector<Finding> findings =
         CheckStudyFile("s.qna", CheckSettings{fixture.library, FakeInspect, false});
-    fs::current_path(started);
     EXPECT_EQ(Printed("s.qna", findings),
               std::vector<std::string>{fixture.Expand(
                   "s.qna:3: note: the picture is taken from beside the study, at "

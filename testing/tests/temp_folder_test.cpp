@@ -5,7 +5,9 @@
 #include "testing/temp_folder.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 
@@ -45,6 +47,20 @@ TEST_F(TempFolderTest, AFolderThatCannotBeMadeFailsTheTestSayingWhere) {
         EXPECT_NE(std::string(error.what()).find("/proc/larkspan-test-"), std::string::npos)
             << error.what();
     }
+}
+
+// A test that fails half-way leaves the next test in the folder it started
+// in.
+TEST(InFolderTest, GivesTheFolderBeforeBackAlsoWhenTheTestThrows) {
+    const std::filesystem::path started = std::filesystem::current_path();
+    const TempFolder folder;
+    try {
+        const InFolder inside(folder.path());
+        EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(folder.path()));
+        throw std::runtime_error("failed half-way");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(std::filesystem::current_path(), started);
 }
 
 }  // namespace
