@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "checker/picture_cache.h"
+#include "checker/tests/check_fixture.h"
 #include "testing/row_name.h"
 #include "testing/temp_folder.h"
 
@@ -25,8 +26,6 @@ namespace {
 class CommandLineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        fs::create_directories(library);
-        fs::create_directories(studies);
         WriteFile(library / "file10.qna", "T\nQ-q\n\n");  // a warning
         WriteFile(library / "file2.qna", "T\nA-a\n");     // an error
         WriteFile(library / ".hidden.qna", "");
@@ -50,21 +49,9 @@ protected:
         return {status, out.str(), err.str()};
     }
 
-    // Every "{studies}" and "{lib}" in `text` becomes that folder.
-    std::string Expand(std::string text) const {
-        for (const auto& [name, folder] : {std::pair{std::string("{studies}"), studies.string()},
-                                           std::pair{std::string("{lib}"), library.string()}}) {
-            for (std::size_t at = text.find(name); at != std::string::npos;
-                 at = text.find(name, at + folder.size())) {
-                text.replace(at, name.size(), folder);
-            }
-        }
-        return text;
-    }
-
-    TempFolder root;
-    fs::path library = root / "program" / "QNA";
-    fs::path studies = root / "studies";
+    CheckFixture fixture;
+    const fs::path& library = fixture.library;
+    const fs::path& studies = fixture.studies;
     CheckerSetup setup{{library, [](const fs::path&) { return PictureFacts{}; }},
                        "1.2.3",
                        "Copyright (C) the makers"};
@@ -72,10 +59,11 @@ protected:
 
 TEST_F(CommandLineTest, WithoutFilesChecksTheLibraryInTheOrderItIsListed) {
     const Run run = Check({});
-    EXPECT_EQ(run.out, Expand("{lib}/file2.qna:1: error: the study has no question: no line "
-                              "starts with \"Q-\" [no-question]\n"
-                              "{lib}/file10.qna:3: warning: blank line: this step shows nothing "
-                              "new [blank-line]\n"));
+    EXPECT_EQ(run.out,
+              fixture.Expand("{lib}/file2.qna:1: error: the study has no question: no line "
+                             "starts with \"Q-\" [no-question]\n"
+                             "{lib}/file10.qna:3: warning: blank line: this step shows nothing "
+                             "new [blank-line]\n"));
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "");
 }
@@ -95,8 +83,8 @@ TEST_P(LibraryTest, WithoutFilesSaysWhatBecameOfTheLibrary) {
     fs::remove_all(library);
     c.makeIt(library);
     const Run run = Check({});
-    EXPECT_EQ(run.out, Expand(c.out));
-    EXPECT_EQ(run.err, Expand(c.err));
+    EXPECT_EQ(run.out, fixture.Expand(c.out));
+    EXPECT_EQ(run.err, fixture.Expand(c.err));
     EXPECT_EQ(run.status, c.status);
 }
 
@@ -142,10 +130,10 @@ TEST_P(OptionTest, PrintsEachFindingAsAskedAndExitsByTheWorst) {
     setup.noColour = c.noColour;
     std::vector<std::string> arguments;
     for (const std::string& argument : c.arguments) {
-        arguments.push_back(Expand(argument));
+        arguments.push_back(fixture.Expand(argument));
     }
     const Run run = Check(arguments, c.input);
-    EXPECT_EQ(run.out, Expand(c.out));
+    EXPECT_EQ(run.out, fixture.Expand(c.out));
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.err, "");
 }
@@ -451,7 +439,6 @@ TEST_F(CommandLineTest, AfterTwoHyphensEverythingIsAFile) {
 // A picture that a thousand lines name, in one study or in many, costs one
 // decode.
 TEST_F(CommandLineTest, EachPictureIsDecodedOncePerRun) {
-    fs::create_directories(library / "pictures");
     WriteFile(library / "pictures" / "scan.jpg", "a picture");
     fs::create_hard_link(library / "pictures" / "scan.jpg", library / "pictures" / "same.jpg");
     std::string many = "T\nQ-q\n";
@@ -491,10 +478,11 @@ TEST_F(CommandLineTest, AStudyOutsideTheLibraryIsCheckedAsItOpensByItsName) {
         "\"{studies}/anatomy/pictures/femur.jpg\", when the study is opened by its name; chosen "
         "from the library, the study looks for it at \"{lib}/pictures/femur.jpg\", where there "
         "is none: copy it into the library with the study [picture-beside-study]\n";
-    EXPECT_EQ(run.out, Expand("{studies}/anatomy/anatomy.qna" + note + "anatomy.qna" + note +
-                              "-:3: error: no picture at \"{lib}/pictures/femur.jpg\": the step "
-                              "cannot show it, and shows the notice that the picture is not "
-                              "available [picture-missing]\n"));
+    EXPECT_EQ(run.out,
+              fixture.Expand("{studies}/anatomy/anatomy.qna" + note + "anatomy.qna" + note +
+                             "-:3: error: no picture at \"{lib}/pictures/femur.jpg\": the step "
+                             "cannot show it, and shows the notice that the picture is not "
+                             "available [picture-missing]\n"));
     EXPECT_EQ(run.status, 1);
 }
 
