@@ -165,7 +165,7 @@ std::optional<int> ReadOptions(const std::vector<std::string>& arguments, const 
                         err, "unknown code '" + code + "' for --ignore; --list-codes lists them");
                     return kWrongUsage;
                 }
-                options.style.ignored[static_cast<std::size_t>(*kind)] = true;
+                options.style.ignored.insert(*kind);
                 from = comma + 1;
             }
         } else if (argument.size() > 1 && argument[1] != '-' &&

@@ -4,8 +4,8 @@
 
 #pragma once
 
-#include <array>
 #include <ostream>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -19,9 +19,9 @@ struct PrintStyle {
     bool colour = false;  // gcc's colours, for a terminal
     bool warningsAreErrors = false;
     bool errorsOnly = false;
-    std::array<bool, 64> ignored{};  // by FindingKind
+    std::set<FindingKind> ignored;
 
-    bool Ignores(FindingKind kind) const { return ignored[static_cast<std::size_t>(kind)]; }
+    bool Ignores(FindingKind kind) const { return ignored.contains(kind); }
 };
 
 // Prints each finding on a line of its own, leaving out the kinds ignored,
