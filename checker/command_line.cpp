@@ -30,7 +30,7 @@ void PrintHelp(std::ostream& out, const CheckerSetup& setup) {
            "text too long or too wide to show in full, and studies without a question.\n"
            "A FILE that is a folder is checked whole, every study in it; - is standard input.\n"
            "With no FILE, check every study in the library that Larkspan uses:\n"
-        << "  " << ShownName(setup.libraryFolder.native()) << "\n"
+        << "  " << ShownName(setup.check.libraryFolder.native()) << "\n"
         << "\n"
            "  -q, --quiet            print errors only\n"
            "  -v, --verbose          tell also which character set and line ends were read\n"
@@ -165,7 +165,7 @@ std::optional<int> ReadOptions(const std::vector<std::string>& arguments, const 
                         err, "unknown code '" + code + "' for --ignore; --list-codes lists them");
                     return kWrongUsage;
                 }
-                options.style.ignored[static_cast<std::size_t>(*kind)] = true;
+                options.style.ignored.insert(*kind);
                 from = comma + 1;
             }
         } else if (argument.size() > 1 && argument[1] != '-' &&
@@ -211,18 +211,15 @@ public:
         : in_(in),
           out_(out),
           err_(err),
-          cache_(setup.inspectPicture),
-          printer_(out, options.style) {
-        settings_.libraryFolder = setup.libraryFolder;
-        if (setup.inspectPicture) {
+          cache_(setup.check.inspectPicture),
+          printer_(out, options.style),
+          settings_(setup.check) {
+        if (settings_.inspectPicture) {
             settings_.inspectPicture = [this](const fs::path& file) {
                 return cache_.Inspect(file);
             };
         }
         settings_.verbose = options.verbose;
-        settings_.measureTitle = setup.measureTitle;
-        settings_.decodeBudget = setup.decodeBudget;
-        settings_.homeFolder = setup.homeFolder;
     }
 
     int Check(const std::vector<Target>& targets) {
@@ -331,7 +328,7 @@ int RunCheck(const std::vector<std::string>& arguments, const CheckerSetup& setu
                             !setup.noColour && !options.style.json);
     if (options.targets.empty()) {
         options.targets.push_back(
-            {Target::Kind::Library, setup.libraryFolder.native(), setup.libraryFolder});
+            {Target::Kind::Library, setup.check.libraryFolder.native(), setup.check.libraryFolder});
     }
     return Run(options, setup, in, out, err).Check(options.targets);
 }

@@ -4,8 +4,6 @@
 
 #pragma once
 
-#include <chrono>
-#include <filesystem>
 #include <istream>
 #include <ostream>
 #include <string>
@@ -19,14 +17,11 @@ namespace larkspan {
 // What larkspan-check takes from the program it comes with, and from where
 // it runs.
 struct CheckerSetup {
-    // The library of the program folder that the window program would use.
-    std::filesystem::path libraryFolder;
-    PictureInspector inspectPicture;
+    // How each study is checked, in the library of the program folder that
+    // the window program would use; `verbose` is the command line's to set.
+    CheckSettings check;
     std::string_view version;
     std::string_view ownership;
-    TitleMeasure measureTitle{};
-    std::chrono::milliseconds decodeBudget{1000};
-    std::filesystem::path homeFolder{};
     // Whether the findings go to a terminal, and whether the user asked for
     // no colour there (NO_COLOR set and not empty, or TERM=dumb).
     bool outputIsTerminal = false;

@@ -76,7 +76,6 @@ struct Finding {
     FindingKind kind;
     std::string text;
 
-    Severity severity() const { return InfoOf(kind).severity; }
     friend bool operator==(const Finding&, const Finding&) = default;
 };
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "checker/quoted_text.h"
-#include "checker/study_check.h"
+#include "checker/utf8_text.h"
 #include "study/encoding.h"
 
 namespace larkspan {
@@ -36,27 +36,25 @@ std::string Place(std::string_view file, const Finding& finding) {
     return place;
 }
 
-}  // namespace
-
-std::string FormatFinding(std::string_view file, const Finding& finding) {
-    const FindingKindInfo& info = InfoOf(finding.kind);
-    return Place(file, finding) + " " + std::string(SeverityName(info.severity)) + ": " +
-           finding.text + " [" + std::string(info.code) + "]";
+// FormatFinding's line, with the severity it is printed as.
+std::string PlainLine(std::string_view file, const Finding& finding, Severity severity) {
+    return Place(file, finding) + " " + std::string(SeverityName(severity)) + ": " + finding.text +
+           " [" + std::string(InfoOf(finding.kind).code) + "]";
 }
 
+// `text` as a JSON string: valid UTF-8, every control character escaped.
 std::string JsonString(std::string_view text) {
     std::string utf8;
     AppendRepairedUtf8(text, utf8);
     std::string json = "\"";
     for (std::size_t i = 0; i < utf8.size(); ++i) {
         const auto c = static_cast<unsigned char>(utf8[i]);
-        const bool c1 =
-            c == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) < 0xA0;
         if (c == '"' || c == '\\') {
             json += '\\';
             json += static_cast<char>(c);
-        } else if (c < 0x20 || c == 0x7F || c1) {
-            const unsigned code = c1 ? static_cast<unsigned char>(utf8[++i]) : c;
+        } else if (c == '\t' || IsControlAt(utf8, i)) {
+            // A C1 control is 0xC2 and the byte of its code.
+            const unsigned code = c == 0xC2 ? static_cast<unsigned char>(utf8[++i]) : c;
             char escaped[8];
             std::snprintf(escaped, sizeof escaped, "\\u%04x", code);
             json += escaped;
@@ -65,6 +63,12 @@ std::string JsonString(std::string_view text) {
         }
     }
     return json + "\"";
+}
+
+}  // namespace
+
+std::string FormatFinding(std::string_view file, const Finding& finding) {
+    return PlainLine(file, finding, InfoOf(finding.kind).severity);
 }
 
 void FindingPrinter::Print(std::string_view file, const Finding& finding) {
@@ -89,15 +93,13 @@ void FindingPrinter::Print(std::string_view file, const Finding& finding) {
         return;
     }
     anyPrinted_ = true;
-    const std::string place = Place(file, finding);
-    const std::string_view name = SeverityName(severity);
     if (!style_.colour) {
-        out_ << place << ' ' << name << ": " << finding.text << " [" << info.code << "]\n";
+        out_ << PlainLine(file, finding, severity) << '\n';
         return;
     }
     const std::string_view colour = kSeverityColours[static_cast<int>(severity)];
-    out_ << kBold << place << kReset << ' ' << colour << name << ':' << kReset << ' '
-         << finding.text << " [" << colour << info.code << kReset << "]\n";
+    out_ << kBold << Place(file, finding) << kReset << ' ' << colour << SeverityName(severity)
+         << ':' << kReset << ' ' << finding.text << " [" << colour << info.code << kReset << "]\n";
 }
 
 void FindingPrinter::Finish() {

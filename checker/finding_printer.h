@@ -4,8 +4,9 @@
 
 #pragma once
 
-#include <array>
 #include <ostream>
+#include <set>
+#include <string>
 #include <string_view>
 
 #include "checker/finding.h"
@@ -18,9 +19,9 @@ struct PrintStyle {
     bool colour = false;  // gcc's colours, for a terminal
     bool warningsAreErrors = false;
     bool errorsOnly = false;
-    std::array<bool, 64> ignored{};  // by FindingKind
+    std::set<FindingKind> ignored;
 
-    bool Ignores(FindingKind kind) const { return ignored[static_cast<std::size_t>(kind)]; }
+    bool Ignores(FindingKind kind) const { return ignored.contains(kind); }
 };
 
 // Prints each finding on a line of its own, leaving out the kinds ignored,
@@ -43,7 +44,9 @@ private:
     bool anyPrinted_ = false;
 };
 
-// `text` as a JSON string: valid UTF-8, every control character escaped.
-std::string JsonString(std::string_view text);
+// "FILE:LINE:COLUMN: warning: text [code]", the form that editors and
+// terminals jump to; without the column when it is 0, and without the line
+// too for a folder's finding.
+std::string FormatFinding(std::string_view file, const Finding& finding);
 
 }  // namespace larkspan

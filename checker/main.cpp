@@ -59,12 +59,13 @@ int main(int argc, char* argv[]) {
     QGuiApplication application(qtArgc, argv);
     SubstituteMissingFaces();
 
-    CheckerSetup setup{LibraryFolder(ProgramFolderFor(ExecutableFolder())), InspectPicture,
-                       build_info::kVersion, build_info::kOwnership};
-    setup.measureTitle = TitleCutShort;
-    setup.decodeBudget = kDecodeBudget;
+    CheckerSetup setup{{LibraryFolder(ProgramFolderFor(ExecutableFolder())), InspectPicture},
+                       build_info::kVersion,
+                       build_info::kOwnership};
+    setup.check.measureTitle = TitleCutShort;
+    setup.check.decodeBudget = kDecodeBudget;
     if (const char* home = std::getenv("HOME")) {
-        setup.homeFolder = home;
+        setup.check.homeFolder = home;
     }
     setup.outputIsTerminal = ::isatty(STDOUT_FILENO) == 1;
     setup.noColour = NoColourAsked();

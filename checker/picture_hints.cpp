@@ -11,6 +11,7 @@
 #include <unicode/unistr.h>
 
 #include "checker/quoted_text.h"
+#include "checker/utf8_text.h"
 #include "study/file_access.h"
 #include "study/folder_names.h"
 #include "study/picture_path.h"
@@ -41,16 +42,11 @@ std::string Loose(std::string_view name) {
     return folded;
 }
 
-bool IsBlankByte(char c) {
-    return c == ' ' || c == '\t';
-}
-
 void TrimBlanks(std::string& text) {
-    const std::size_t last = text.find_last_not_of(" \t");
-    text.erase(last == std::string::npos ? 0 : last + 1);
-    text.erase(0, text.find_first_not_of(" \t") == std::string::npos
-                      ? text.size()
-                      : text.find_first_not_of(" \t"));
+    const std::size_t first = text.find_first_not_of(" \t");
+    text = first == std::string::npos
+               ? ""
+               : text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
 bool IsAsciiLetter(char c) {
@@ -90,15 +86,6 @@ bool Unquote(std::string& path) {
         }
     }
     return false;
-}
-
-std::string Joined(const std::vector<std::string>& reasons) {
-    std::string words;
-    for (std::size_t i = 0; i < reasons.size(); ++i) {
-        words += i == 0 ? "" : i + 1 == reasons.size() ? " and " : ", ";
-        words += reasons[i];
-    }
-    return words;
 }
 
 std::string Write(const std::string& path) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace larkspan {
 
@@ -33,31 +34,12 @@ std::string Quote(std::string_view text, std::size_t most = kMostQuotedCharacter
 // would act on the terminal).
 std::string ShownName(std::string_view name);
 
-// Whether `byte` begins a character of UTF-8 (is no continuation byte).
-constexpr bool StartsCharacter(char byte) {
-    return (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
-}
-
-// The characters of the UTF-8 text before `byteOffset`: a column less one.
-long CharactersBefore(std::string_view utf8, std::size_t byteOffset);
-
-// The UTF-16 units the window shows of UTF-8 text: Qt counts in them, and
-// the window makes each CR LF one line break first.
-long ShownUnits(std::string_view utf8);
-
-bool IsBlank(std::string_view text);
-
-// The code point whose UTF-8 starts at `at` (valid UTF-8 assumed), and how
-// many bytes it takes.
-struct CodePoint {
-    char32_t value;
-    std::size_t length;
-};
-CodePoint CodePointAt(std::string_view utf8, std::size_t at);
-
 // "U+00A0", as people look a character up.
 std::string CodePointName(char32_t c);
 
 std::string Plural(long count, std::string_view one, std::string_view many);
+
+// "a", "a and b", "a, b and c".
+std::string Joined(const std::vector<std::string>& phrases);
 
 }  // namespace larkspan

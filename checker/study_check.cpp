@@ -16,6 +16,7 @@
 #include "checker/study_reading.h"
 #include "checker/text_trouble.h"
 #include "checker/unmarked_line.h"
+#include "checker/utf8_text.h"
 #include "stepping/display_text.h"
 #include "stepping/form1_state.h"
 #include "stepping/step.h"
@@ -68,12 +69,8 @@ std::string MarkersRemoved(std::string_view text, std::string_view where) {
             found.push_back(Quote(marker));
         }
     }
-    std::string words = found.empty() ? "a marker" : "";
-    for (std::size_t i = 0; i < found.size(); ++i) {
-        words += i == 0 ? "" : i + 1 == found.size() ? " and " : ", ";
-        words += found[i];
-    }
-    return words + " " + std::string(where) + (found.size() > 1 ? " are removed" : " is removed");
+    return (found.empty() ? "a marker" : Joined(found)) + " " + std::string(where) +
+           (found.size() > 1 ? " are removed" : " is removed");
 }
 
 std::string_view CardName(LineKind kind) {
@@ -185,13 +182,13 @@ private:
                 std::size_t same = static_cast<std::size_t>(
                     std::mismatch(kept.begin(), kept.end(), text.begin(), text.end()).first -
                     kept.begin());
-                while (same < text.size() && (text[same] == ' ' || text[same] == '\t')) {
+                while (same < text.size() && IsBlankByte(text[same])) {
                     ++same;
                 }
                 Add(FindingKind::TitleTooLong,
                     "the title is too wide for its line: the window shows " +
                         Quote(*shown, kMostQuotedPathCharacters),
-                    CharactersBefore(text, same) + 1);
+                    ColumnAt(text, same));
             }
         }
         CheckTrouble(text, "title", text);
@@ -227,14 +224,19 @@ private:
                                " control characters, the first " + named +
                                ", which the window shows as boxes or leaves out") +
                     ": shown as " + Quote(shown),
-                CharactersBefore(line, trouble.firstControl) + 1);
+                ColumnAt(line, trouble.firstControl));
         }
         if (trouble.firstReplacement != std::string_view::npos) {
             Add(FindingKind::ReplacementCharacter,
                 "the " + std::string(what) + " shows \"" + std::string(kReplacement) +
                     "\" where its file held bytes that are no text: shown as " + Quote(shown),
-                CharactersBefore(line, trouble.firstReplacement) + 1);
+                ColumnAt(line, trouble.firstReplacement));
         }
+    }
+
+    void AddEmptyCard(LineKind kind) {
+        Add(FindingKind::EmptyCard,
+            "the " + std::string(CardName(kind)) + " is empty: its card shows only the heading");
     }
 
     void CheckCard(long index, std::string_view text, LineKind kind) {
@@ -246,9 +248,8 @@ private:
         // Most cards need no more than this: the display takes their text
         // as it is, and only what a finding quotes is upper-cased.
         if (!markers && !mayBeTooLong && !scan.mayHoldTrouble) {
-            if (body.empty() || ((body[0] == ' ' || body[0] == '\t') && IsBlank(body))) {
-                Add(FindingKind::EmptyCard, "the " + std::string(CardName(kind)) +
-                                                " is empty: its card shows only the heading");
+            if (IsBlank(body)) {
+                AddEmptyCard(kind);
             }
             return;
         }
@@ -260,10 +261,9 @@ private:
         if (markers && state_.TxtTempHold.size() + 2 != text.size()) {
             Add(FindingKind::MarkerRemoved,
                 MarkersRemoved(body, "further on in the line") + ": shown as " + Quote(shown),
-                CharactersBefore(text, FirstMarkerAfterTheLeadingOne(text)) + 1);
+                ColumnAt(text, FirstMarkerAfterTheLeadingOne(text)));
         } else if (IsBlank(shown)) {
-            Add(FindingKind::EmptyCard, "the " + std::string(CardName(kind)) +
-                                            " is empty: its card shows only the heading");
+            AddEmptyCard(kind);
         }
         const long cardUnits = ShownUnits(card);
         if (cardUnits > kMostCharactersShown) {
@@ -297,7 +297,7 @@ private:
             Add(FindingKind::MarkerRemoved,
                 MarkersRemoved(text.substr(2), "in the path") + ": the picture is looked for at " +
                     Quote(path, kMostQuotedPathCharacters),
-                CharactersBefore(text, FirstMarkerAfterTheLeadingOne(text)) + 1);
+                ColumnAt(text, FirstMarkerAfterTheLeadingOne(text)));
         }
         if (IsBlank(path)) {
             Add(FindingKind::PictureNoPath, "the picture line names no file" + CannotShow());

@@ -64,9 +64,4 @@ std::vector<Finding> CheckStudyLines(LineList lines,
                                      const CheckSettings& settings,
                                      const std::vector<long>& blankFromDoubledEnds = {});
 
-// "FILE:LINE:COLUMN: warning: text [code]", the form that editors and
-// terminals jump to; without the column when it is 0, and without the line
-// too for a folder's finding.
-std::string FormatFinding(std::string_view file, const Finding& finding);
-
 }  // namespace larkspan

@@ -26,6 +26,12 @@ namespace {
 
 const std::string kNoQuestionsShown = "stepping shows \"" + std::string(kNoQuestionsText) + "\"";
 
+// The finding for a study that there is not memory enough to read.
+Finding NotEnoughMemory() {
+    return {1, 0, FindingKind::StudyUnreadable,
+            "cannot be read (not enough memory): " + kNoQuestionsShown};
+}
+
 // Why a study could not be read, in the user's words.
 std::string WhyNotReadWords(const ReadFailure& failure) {
     switch (failure.why) {
@@ -191,8 +197,7 @@ ReadStudy ReadStudyBytes(std::string bytes, bool verbose) {
     try {
         read.lines = DecodeStudyLines(std::move(bytes));
     } catch (const std::bad_alloc&) {
-        read.findings = {{1, 0, FindingKind::StudyUnreadable,
-                          "cannot be read (not enough memory): " + kNoQuestionsShown}};
+        read.findings = {NotEnoughMemory()};
         return read;
     }
     if (reading) {
@@ -228,8 +233,7 @@ std::optional<std::string> ReadStudyFileBytes(const fs::path& file,
         }
         return bytes;
     } catch (const std::bad_alloc&) {
-        findings.push_back({1, 0, FindingKind::StudyUnreadable,
-                            "cannot be read (not enough memory): " + kNoQuestionsShown});
+        findings.push_back(NotEnoughMemory());
         return std::nullopt;
     }
 }

@@ -8,6 +8,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "checker/utf8_text.h"
+
 namespace larkspan {
 
 namespace {
@@ -97,9 +99,7 @@ TextTrouble FindTrouble(std::string_view utf8) {
     TextTrouble trouble;
     for (std::size_t i = 0; i < utf8.size(); ++i) {
         const auto b = static_cast<unsigned char>(utf8[i]);
-        const auto next = i + 1 < utf8.size() ? static_cast<unsigned char>(utf8[i + 1]) : 0;
-        const bool control = (b < 0x20 && b != '\t') || b == 0x7F || (b == 0xC2 && next < 0xA0);
-        if (control) {
+        if (IsControlAt(utf8, i)) {
             if (trouble.controls++ == 0) {
                 trouble.firstControl = i;
             }

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "checker/quoted_text.h"
+#include "checker/utf8_text.h"
 #include "study/folder_names.h"
 #include "study/line_kind.h"
 
@@ -48,10 +49,6 @@ std::string_view InvisibleName(char32_t c) {
         return "a direction isolate";
     }
     return {};
-}
-
-bool IsBlankByte(char c) {
-    return c == ' ' || c == '\t';
 }
 
 std::size_t SkipBlanks(std::string_view line, std::size_t at) {
@@ -159,10 +156,6 @@ std::optional<ForeignMarker> FindForeignMarker(std::string_view line, std::size_
     return ForeignMarker{line.substr(at, p - at), letter, line.substr(SkipBlanks(line, p))};
 }
 
-long Column(std::string_view line, std::size_t at) {
-    return CharactersBefore(line, at) + 1;
-}
-
 }  // namespace
 
 UnmarkedLine DiagnoseUnmarkedLine(std::string_view line) {
@@ -198,11 +191,11 @@ UnmarkedLine DiagnoseUnmarkedLine(std::string_view line) {
     if (ClassifyLine(rest) != LineKind::Other) {
         const std::string marker = Quote(rest.substr(0, 2));
         if (invisibleAt) {
-            return {FindingKind::InvisibleBeforeMarker, Column(line, *invisibleAt),
+            return {FindingKind::InvisibleBeforeMarker, ColumnAt(line, *invisibleAt),
                     "the line starts with " + invisibleWords + " before " + marker + joined +
                         std::string(kNothingNew) + "; delete it"};
         }
-        return {FindingKind::BlankBeforeMarker, Column(line, at),
+        return {FindingKind::BlankBeforeMarker, ColumnAt(line, at),
                 "the line starts with a blank before " + marker + std::string(kNothingNew)};
     }
     const std::string_view start = line.substr(0, 2);
@@ -214,7 +207,7 @@ UnmarkedLine DiagnoseUnmarkedLine(std::string_view line) {
     }
     if (const std::optional<ForeignMarker> foreign = FindForeignMarker(line, at)) {
         const std::string marker = std::string(1, foreign->letter) + "-";
-        return {FindingKind::ForeignMarker, Column(line, at),
+        return {FindingKind::ForeignMarker, ColumnAt(line, at),
                 "the line starts with " + Quote(foreign->written) + ", where Larkspan needs " +
                     Quote(marker) + " as the line's first two characters" +
                     std::string(kNothingNew) + "; write " +
@@ -225,7 +218,7 @@ UnmarkedLine DiagnoseUnmarkedLine(std::string_view line) {
     if (invisibleAt) {
         text += "; it starts with " + invisibleWords + joined;
     }
-    return {FindingKind::NoMarker, invisibleAt ? Column(line, *invisibleAt) : 0, std::move(text)};
+    return {FindingKind::NoMarker, invisibleAt ? ColumnAt(line, *invisibleAt) : 0, std::move(text)};
 }
 
 }  // namespace larkspan

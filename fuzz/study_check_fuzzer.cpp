@@ -17,6 +17,7 @@
 #include "checker/quoted_text.h"
 #include "checker/study_check.h"
 #include "checker/text_trouble.h"
+#include "checker/utf8_text.h"
 #include "study/encoding.h"
 #include "study/study_text.h"
 
@@ -30,8 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
-    LineList lines = DecodeStudyLines(bytes);
-    const LineList copy = DecodeStudyLines(bytes);
+    // Kept to look the findings' lines up in; the check takes a copy.
+    const LineList lines = DecodeStudyLines(bytes);
     const long count = lines.Count();
     // Each picture gets a verdict, a size and the rest of its facts of its
     // own, from its path.
@@ -65,13 +66,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     style.json = true;
     FindingPrinter printer(json, style);
     for (const Finding& finding :
-         CheckStudyLines(std::move(lines), std::filesystem::path("/nonexistent/s.qna"), settings)) {
+         CheckStudyLines(lines, std::filesystem::path("/nonexistent/s.qna"), settings)) {
         const std::string printed = FormatFinding("s.qna", finding);
         if (finding.line < 1 || finding.line > count || !IsValidUtf8(printed) ||
             printed.find_first_of("\r\n") != std::string::npos) {
             std::abort();
         }
-        const std::string line = copy.Line(finding.line - 1);
+        const std::string line = lines.Line(finding.line - 1);
         if (finding.column < 0 || finding.column > CharactersBefore(line, line.size()) + 1) {
             std::abort();
         }

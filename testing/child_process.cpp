@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "study/file_access.h"
 #include "testing/temp_folder.h"
 
 namespace larkspan {
@@ -92,6 +93,21 @@ std::vector<std::string> ProgramEnvironment(const std::filesystem::path& home,
 int StartProgram(const std::filesystem::path& executable, const std::vector<std::string>& arguments,
                  std::vector<std::string> environment, const std::filesystem::path& folder,
                  const std::filesystem::path& out, const std::filesystem::path& err, pid_t& child) {
+    const FileDescriptor nothing(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+    const FileDescriptor outFile(
+        ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    const FileDescriptor errFile(
+        ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    if (!nothing.valid() || !outFile.valid() || !errFile.valid()) {
+        return errno;
+    }
+    return StartProgram(executable, arguments, std::move(environment), folder, nothing.get(),
+                        outFile.get(), errFile.get(), child);
+}
+
+int StartProgram(const std::filesystem::path& executable, const std::vector<std::string>& arguments,
+                 std::vector<std::string> environment, const std::filesystem::path& folder, int in,
+                 int out, int err, pid_t& child) {
     std::vector<char*> argv{const_cast<char*>(executable.c_str())};
     for (const std::string& argument : arguments) {
         argv.push_back(const_cast<char*>(argument.c_str()));
@@ -105,11 +121,9 @@ int StartProgram(const std::filesystem::path& executable, const std::vector<std:
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, in, STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err, STDERR_FILENO);
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     const int spawned =
         ::posix_spawn(&child, executable.c_str(), &actions, nullptr, argv.data(), envp.data());

@@ -53,6 +53,13 @@ int StartProgram(const std::filesystem::path& executable, const std::vector<std:
                  std::vector<std::string> environment, const std::filesystem::path& folder,
                  const std::filesystem::path& out, const std::filesystem::path& err, pid_t& child);
 
+// The same with its standard streams on the descriptors `in`, `out` and
+// `err`: a pipe, a terminal, a full device. Open them closed on exec, so
+// that the program holds no other end of a pipe of the test's.
+int StartProgram(const std::filesystem::path& executable, const std::vector<std::string>& arguments,
+                 std::vector<std::string> environment, const std::filesystem::path& folder, int in,
+                 int out, int err, pid_t& child);
+
 // Waits for the child `child` to end: its exit status, or -1 when a signal
 // ended it or there was no such child to wait for.
 int WaitForExit(pid_t child);

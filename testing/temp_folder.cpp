@@ -38,6 +38,15 @@ TempFolder::~TempFolder() {
     fs::remove_all(path_, ignored);
 }
 
+InFolder::InFolder(const fs::path& folder) : before_(fs::current_path()) {
+    fs::current_path(folder);
+}
+
+InFolder::~InFolder() {
+    std::error_code ignored;
+    fs::current_path(before_, ignored);
+}
+
 void WriteFile(const fs::path& path, std::string_view content) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << content;

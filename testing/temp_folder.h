@@ -35,6 +35,20 @@ std::filesystem::path WriteFileIn(const TempFolder& folder, std::string_view nam
                                   std::string_view content);
 std::string ReadFile(const std::filesystem::path& path);
 
+// Makes `folder` the current folder while it lives, for a test of what is
+// named from there, and then the one before it again, also when the test
+// fails on the way.
+class InFolder {
+public:
+    explicit InFolder(const std::filesystem::path& folder);
+    InFolder(const InFolder&) = delete;
+    InFolder& operator=(const InFolder&) = delete;
+    ~InFolder();
+
+private:
+    std::filesystem::path before_;
+};
+
 // The names in a folder, so a test can see that nothing was left behind.
 std::set<std::string> NamesIn(const std::filesystem::path& folder);
 

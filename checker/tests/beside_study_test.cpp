@@ -36,10 +36,7 @@ std::string BesideNote(std::string_view beside, std::string_view inLibrary,
 }
 
 std::function<void(const CheckFixture&)> Beside(const char* name, const char* content) {
-    return [=](const CheckFixture& f) {
-        fs::create_directories((f.studies / name).parent_path());
-        Picture(f.studies / name, content);
-    };
+    return [=](const CheckFixture& f) { Picture(f.studies / name, content); };
 }
 
 class OutsideTheLibraryTest : public ::testing::TestWithParam<CheckCase> {};
@@ -114,7 +111,6 @@ INSTANTIATE_TEST_SUITE_P(
             "T\nQ-q\nP-../outside/secret.jpg\n",
             {BesideNote("{studies}/../outside/secret.jpg", "{lib}/../outside/secret.jpg", "")},
             [](const CheckFixture& f) {
-                fs::create_directories(f.root / "outside");
                 Picture(f.root / "outside" / "secret.jpg", "Shown 600x420");
             },
             kOutside}),

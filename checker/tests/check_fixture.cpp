@@ -7,7 +7,9 @@
 #include <map>
 #include <sstream>
 
+#include "checker/finding_printer.h"
 #include "checker/quoted_text.h"
+#include "checker/utf8_text.h"
 
 namespace larkspan {
 
@@ -68,6 +70,7 @@ PictureFacts FakeInspect(const fs::path& file) {
 }
 
 void Picture(const fs::path& path, std::string_view content) {
+    fs::create_directories(path.parent_path());
     WriteFile(path, content);
 }
 

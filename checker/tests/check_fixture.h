@@ -36,6 +36,7 @@ struct CheckFixture {
 // "TooManyScans", "Shown 600x420 damaged", "Shown 600x420 ms=300" or
 // "TooManyPixels 4200x4200 bytes=141120000".
 PictureFacts FakeInspect(const std::filesystem::path& file);
+// Writes such a picture file, and the folders it lies in.
 void Picture(const std::filesystem::path& path, std::string_view content);
 
 // Stands for the window's title label: a line of 20 characters, a longer

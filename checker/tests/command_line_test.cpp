@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "checker/picture_cache.h"
+#include "checker/tests/check_fixture.h"
 #include "testing/row_name.h"
 #include "testing/temp_folder.h"
 
@@ -25,8 +26,6 @@ namespace {
 class CommandLineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        fs::create_directories(library);
-        fs::create_directories(studies);
         WriteFile(library / "file10.qna", "T\nQ-q\n\n");  // a warning
         WriteFile(library / "file2.qna", "T\nA-a\n");     // an error
         WriteFile(library / ".hidden.qna", "");
@@ -50,31 +49,21 @@ protected:
         return {status, out.str(), err.str()};
     }
 
-    // Every "{studies}" and "{lib}" in `text` becomes that folder.
-    std::string Expand(std::string text) const {
-        for (const auto& [name, folder] : {std::pair{std::string("{studies}"), studies.string()},
-                                           std::pair{std::string("{lib}"), library.string()}}) {
-            for (std::size_t at = text.find(name); at != std::string::npos;
-                 at = text.find(name, at + folder.size())) {
-                text.replace(at, name.size(), folder);
-            }
-        }
-        return text;
-    }
-
-    TempFolder root;
-    fs::path library = root / "program" / "QNA";
-    fs::path studies = root / "studies";
-    CheckerSetup setup{library, [](const fs::path&) { return PictureFacts{}; }, "1.2.3",
+    CheckFixture fixture;
+    const fs::path& library = fixture.library;
+    const fs::path& studies = fixture.studies;
+    CheckerSetup setup{{library, [](const fs::path&) { return PictureFacts{}; }},
+                       "1.2.3",
                        "Copyright (C) the makers"};
 };
 
 TEST_F(CommandLineTest, WithoutFilesChecksTheLibraryInTheOrderItIsListed) {
     const Run run = Check({});
-    EXPECT_EQ(run.out, Expand("{lib}/file2.qna:1: error: the study has no question: no line "
-                              "starts with \"Q-\" [no-question]\n"
-                              "{lib}/file10.qna:3: warning: blank line: this step shows nothing "
-                              "new [blank-line]\n"));
+    EXPECT_EQ(run.out,
+              fixture.Expand("{lib}/file2.qna:1: error: the study has no question: no line "
+                             "starts with \"Q-\" [no-question]\n"
+                             "{lib}/file10.qna:3: warning: blank line: this step shows nothing "
+                             "new [blank-line]\n"));
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "");
 }
@@ -94,8 +83,8 @@ TEST_P(LibraryTest, WithoutFilesSaysWhatBecameOfTheLibrary) {
     fs::remove_all(library);
     c.makeIt(library);
     const Run run = Check({});
-    EXPECT_EQ(run.out, Expand(c.out));
-    EXPECT_EQ(run.err, Expand(c.err));
+    EXPECT_EQ(run.out, fixture.Expand(c.out));
+    EXPECT_EQ(run.err, fixture.Expand(c.err));
     EXPECT_EQ(run.status, c.status);
 }
 
@@ -141,10 +130,10 @@ TEST_P(OptionTest, PrintsEachFindingAsAskedAndExitsByTheWorst) {
     setup.noColour = c.noColour;
     std::vector<std::string> arguments;
     for (const std::string& argument : c.arguments) {
-        arguments.push_back(Expand(argument));
+        arguments.push_back(fixture.Expand(argument));
     }
     const Run run = Check(arguments, c.input);
-    EXPECT_EQ(run.out, Expand(c.out));
+    EXPECT_EQ(run.out, fixture.Expand(c.out));
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.err, "");
 }
@@ -236,6 +225,16 @@ INSTANTIATE_TEST_SUITE_P(
                    false,
                    false,
                    [](const fs::path& studies) { WriteFile(studies / "new\nline.qna", "T\n"); }},
+        OptionCase{"json_escapes_a_tab_and_a_c1_control_in_a_name",
+                   {"--format=json", "{studies}/a\xC2\x85\tb.qna"},
+                   "[\n{\"file\": \"{studies}/a\\u0085\\u0009b.qna\", \"line\": 1, \"column\": "
+                   "null, \"severity\": \"error\", \"code\": \"no-question\", \"message\": \"the "
+                   "study has no question: no line starts with \\\"Q-\\\"\"}\n]\n",
+                   1,
+                   "",
+                   false,
+                   false,
+                   [](const fs::path& studies) { WriteFile(studies / "a\xC2\x85\tb.qna", "T\n"); }},
         OptionCase{"colour_on_a_terminal",
                    {"{studies}/warned.qna", "{studies}/wrong.qna"},
                    "\x1B[1m{studies}/warned.qna:3:1:\x1B[m \x1B[1;35mwarning:\x1B[m \"q-\" is no "
@@ -422,10 +421,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CommandLineTest, AfterTwoHyphensEverythingIsAFile) {
     WriteFile(studies / "-v", "T\nq-x\n");
     WriteFile(studies / "-", "T\nQ-q\n\n");
-    const fs::path started = fs::current_path();
-    fs::current_path(studies);
+    const InFolder inStudies(studies);
     const Run run = Check({"--", "-v", "-"}, "T\nQ-q\n");
-    fs::current_path(started);
     EXPECT_EQ(run.out,
               "-v:1: warning: the name does not end in \".qna\": the library does not list it "
               "[unlisted-name]\n"
@@ -442,7 +439,6 @@ TEST_F(CommandLineTest, AfterTwoHyphensEverythingIsAFile) {
 // A picture that a thousand lines name, in one study or in many, costs one
 // decode.
 TEST_F(CommandLineTest, EachPictureIsDecodedOncePerRun) {
-    fs::create_directories(library / "pictures");
     WriteFile(library / "pictures" / "scan.jpg", "a picture");
     fs::create_hard_link(library / "pictures" / "scan.jpg", library / "pictures" / "same.jpg");
     std::string many = "T\nQ-q\n";
@@ -453,7 +449,7 @@ TEST_F(CommandLineTest, EachPictureIsDecodedOncePerRun) {
     WriteFile(studies / "more.qna", "T\nQ-q\nP-pictures/same.jpg\nP-" +
                                         (library / "pictures" / "scan.jpg").string() + "\n");
     std::vector<fs::path> decoded;
-    setup.inspectPicture = [&](const fs::path& file) {
+    setup.check.inspectPicture = [&](const fs::path& file) {
         decoded.push_back(file);
         return PictureFacts{PictureVerdict::Shown, 600, 420};
     };
@@ -472,22 +468,21 @@ TEST_F(CommandLineTest, AStudyOutsideTheLibraryIsCheckedAsItOpensByItsName) {
     WriteFile(anatomy / "pictures" / "femur.jpg", "a picture");
     const std::string study = "T\nQ-q\nP-pictures/femur.jpg\n";
     WriteFile(anatomy / "anatomy.qna", study);
-    setup.inspectPicture = [](const fs::path& file) {
+    setup.check.inspectPicture = [](const fs::path& file) {
         return fs::exists(file) ? PictureFacts{PictureVerdict::Shown, 600, 420} : PictureFacts{};
     };
-    const fs::path started = fs::current_path();
-    fs::current_path(anatomy);
+    const InFolder inAnatomy(anatomy);
     const Run run = Check({anatomy.string(), "anatomy.qna", "-"}, study);
-    fs::current_path(started);
     const std::string note =
         ":3: note: the picture is taken from beside the study, at "
         "\"{studies}/anatomy/pictures/femur.jpg\", when the study is opened by its name; chosen "
         "from the library, the study looks for it at \"{lib}/pictures/femur.jpg\", where there "
         "is none: copy it into the library with the study [picture-beside-study]\n";
-    EXPECT_EQ(run.out, Expand("{studies}/anatomy/anatomy.qna" + note + "anatomy.qna" + note +
-                              "-:3: error: no picture at \"{lib}/pictures/femur.jpg\": the step "
-                              "cannot show it, and shows the notice that the picture is not "
-                              "available [picture-missing]\n"));
+    EXPECT_EQ(run.out,
+              fixture.Expand("{studies}/anatomy/anatomy.qna" + note + "anatomy.qna" + note +
+                             "-:3: error: no picture at \"{lib}/pictures/femur.jpg\": the step "
+                             "cannot show it, and shows the notice that the picture is not "
+                             "available [picture-missing]\n"));
     EXPECT_EQ(run.status, 1);
 }
 
@@ -533,7 +528,7 @@ private:
 
 TEST_F(CommandLineTest, FindingsThatCannotBeWrittenEndTheCheckWithTwo) {
     int asked = 0;
-    setup.inspectPicture = [&](const fs::path&) {
+    setup.check.inspectPicture = [&](const fs::path&) {
         ++asked;
         return PictureFacts{};
     };

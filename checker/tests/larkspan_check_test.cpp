@@ -6,15 +6,13 @@
 // so that the library it checks is one the test makes, with real pictures
 // decoded by the window's loader, and without a display.
 
+#include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <pty.h>
 #include <set>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -25,8 +23,6 @@
 #include "testing/hostile_pictures.h"
 #include "testing/row_name.h"
 #include "testing/temp_folder.h"
-
-extern char** environ;
 
 namespace larkspan {
 
@@ -48,55 +44,23 @@ protected:
         return RunProgram(checker, arguments, home.path(), root.path());
     }
 
-    // Starts the checker in the root folder as RunProgram does, without a
-    // display, but with its standard streams on the descriptors given (which
-    // are closed on exec, so that the checker holds no other end of its own
-    // pipes) and `extra` added to its environment. Gives its process id.
+    // Starts the checker in the root folder as RunProgram does, but with
+    // its standard streams on the descriptors given and `extra` added to its
+    // environment. Gives its process id.
     pid_t Start(const std::vector<std::string>& arguments, int in, int out, int err,
                 const std::vector<std::string>& extra = {}) {
-        std::vector<char*> argv{const_cast<char*>(checker.c_str())};
-        for (const std::string& argument : arguments) {
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        }
-        argv.push_back(nullptr);
-        std::vector<std::string> settings{"HOME=" + home.path().string(),
-                                          "XDG_DATA_HOME=" + (home / "data").string()};
-        for (char** setting = environ; *setting != nullptr; ++setting) {
-            const std::string_view name(*setting, std::strcspn(*setting, "="));
-            if (name != "HOME" && name != "XDG_DATA_HOME" && name != "DISPLAY" &&
-                name != "WAYLAND_DISPLAY" && name != "QT_QPA_PLATFORM" && name != "NO_COLOR" &&
-                name != "TERM") {
-                settings.emplace_back(*setting);
-            }
-        }
-        settings.insert(settings.end(), extra.begin(), extra.end());
-        std::vector<char*> envp;
-        for (std::string& setting : settings) {
-            envp.push_back(setting.data());
-        }
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, in, STDIN_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, err, STDERR_FILENO);
-        posix_spawn_file_actions_addchdir_np(&actions, root.path().c_str());
+        std::vector<std::string> environment = ProgramEnvironment(home.path(), extra);
+        // Whether it colours is the test's to say, not the terminal's the
+        // tests run from.
+        std::erase_if(environment, [&extra](const std::string& setting) {
+            return (setting.starts_with("NO_COLOR=") || setting.starts_with("TERM=")) &&
+                   std::find(extra.begin(), extra.end(), setting) == extra.end();
+        });
         pid_t child = -1;
-        const int spawned =
-            ::posix_spawn(&child, checker.c_str(), &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
+        const int spawned = StartProgram(checker, arguments, std::move(environment), root.path(),
+                                         in, out, err, child);
         EXPECT_EQ(spawned, 0) << std::strerror(spawned);
         return spawned == 0 ? child : -1;
-    }
-
-    // Its exit status, or -1 when a signal ended it.
-    static int Wait(pid_t child) {
-        int status = 0;
-        pid_t waited = 0;
-        do {
-            waited = ::waitpid(child, &status, 0);
-        } while (waited < 0 && errno == EINTR);
-        return waited == child && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
     static std::string ReadAll(int fd) {
@@ -269,7 +233,7 @@ TEST_F(CheckerProgramTest, AReaderThatStopsReadingEndsItWithTwo) {
     ::close(output[0]);
     const std::string err = ReadAll(error[0]);
     ::close(error[0]);
-    EXPECT_EQ(Wait(child), 2);  // not killed by SIGPIPE
+    EXPECT_EQ(WaitForExit(child), 2);  // not killed by SIGPIPE
     EXPECT_EQ(err, "");
 }
 
@@ -286,7 +250,7 @@ TEST_F(CheckerProgramTest, AFullDiskEndsItWithTwoAndSaysSo) {
     ::close(full);
     const std::string err = ReadAll(error[0]);
     ::close(error[0]);
-    EXPECT_EQ(Wait(child), 2);
+    EXPECT_EQ(WaitForExit(child), 2);
     EXPECT_EQ(err, "larkspan-check: the findings could not be written: No space left on device\n");
 }
 
@@ -305,7 +269,7 @@ TEST_F(CheckerProgramTest, AHyphenReadsTheStudyFromStandardInput) {
     ::close(input[1]);
     const std::string out = ReadAll(output[0]);
     ::close(output[0]);
-    EXPECT_EQ(Wait(child), 0);
+    EXPECT_EQ(WaitForExit(child), 0);
     EXPECT_EQ(out,
               "-:3:1: warning: the line starts with \"Q:\", where Larkspan needs \"Q-\" as the "
               "line's first two characters: this step shows nothing new; write \"Q-what\" "
@@ -341,7 +305,7 @@ TEST_P(TerminalTest, ColoursFindingsOnATerminalUnlessAskedNotTo) {
         shown.append(block, static_cast<std::size_t>(count));
     }
     ::close(terminal);
-    EXPECT_EQ(Wait(child), 0);
+    EXPECT_EQ(WaitForExit(child), 0);
     EXPECT_NE(shown.find("warning:"), std::string::npos) << shown;
     EXPECT_EQ(shown.find("\x1B[1;35mwarning:\x1B[m") != std::string::npos, c.coloured) << shown;
     EXPECT_EQ(shown.find('\x1B') != std::string::npos, c.coloured) << shown;

@@ -39,15 +39,6 @@ struct AgreementCase {
 
 class AgreesWithTheWindowTest : public ::testing::TestWithParam<AgreementCase> {
 protected:
-    // Works in the folder of `file` for as long as it lives.
-    struct InFolderOf {
-        explicit InFolderOf(const fs::path& file) { fs::current_path(file.parent_path()); }
-        ~InFolderOf() { fs::current_path(started); }
-        InFolderOf(const InFolderOf&) = delete;
-        InFolderOf& operator=(const InFolderOf&) = delete;
-        const fs::path started = fs::current_path();
-    };
-
     TempFolder root;
     const fs::path program = root / "program";
     const fs::path library = program / "QNA";
@@ -78,9 +69,9 @@ TEST_P(AgreesWithTheWindowTest, JudgesThePictureTheWindowAsksFor) {
                                  },
                                  false};
     {
-        std::optional<InFolderOf> inFolder;
+        std::optional<InFolder> inFolder;
         if (c.namedFromItsFolder) {
-            inFolder.emplace(study);
+            inFolder.emplace(folder);
         }
         const fs::path named = c.namedFromItsFolder ? fs::path(study.filename()) : study;
         CheckStudyFile(named, settings);

@@ -31,7 +31,6 @@ std::string Missing(std::string_view at, std::string_view hint) {
 }
 
 void InLibrary(const CheckFixture& f, const fs::path& name) {
-    fs::create_directories((f.library / name).parent_path());
     Picture(f.library / name, "Shown 600x420");
 }
 
@@ -63,7 +62,6 @@ INSTANTIATE_TEST_SUITE_P(
                            "; Larkspan does not read \"~\" as the home folder: write "
                            "\"P-{home}/photos/heart.jpg\", which names a file that is there")},
                   [](const CheckFixture& f) {
-                      fs::create_directories(f.home / "photos");
                       Picture(f.home / "photos" / "heart.jpg", "Shown 600x420");
                   }},
         CheckCase{"a_web_address_of_a_file",
@@ -72,7 +70,6 @@ INSTANTIATE_TEST_SUITE_P(
                            "; it is a web address, not a path: write \"P-{home}/my "
                            "photos/heart.jpg\", which names a file that is there")},
                   [](const CheckFixture& f) {
-                      fs::create_directories(f.home / "my photos");
                       Picture(f.home / "my photos" / "heart.jpg", "Shown 600x420");
                   }},
         CheckCase{"quotes_left_by_copy_as_path",
@@ -133,7 +130,6 @@ INSTANTIATE_TEST_SUITE_P(
                            "\"{studies}/../outside/Secret.jpg",
                            "")},
                   [](const CheckFixture& f) {
-                      fs::create_directories(f.root / "outside");
                       Picture(f.root / "outside" / "secret.jpg", "Shown 600x420");
                   },
                   false},
@@ -142,7 +138,6 @@ INSTANTIATE_TEST_SUITE_P(
                   {Missing("{lib}/pictures/here.jpg", "")},
                   [](const CheckFixture& f) {
                       // Beside the program, where the window used to look.
-                      fs::create_directories(f.library.parent_path() / "pictures");
                       Picture(f.library.parent_path() / "pictures" / "here.jpg", "Shown 600x420");
                   }},
         CheckCase{"an_absolute_path_is_taken_as_it_is",

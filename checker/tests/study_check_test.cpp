@@ -380,50 +380,47 @@ INSTANTIATE_TEST_SUITE_P(
                   .study = "T\nQ-q\n",
                   .findings = {},
                   .fileName = "DEFAULT.INI"},
-        CheckCase{"verbose_tells_the_reading",
-                  "T\r\nQ-q\r\nA-a\n",
-                  {"s.qna:1: note: read as UTF-8; 3 lines; line ends: 2 CR LF, 1 LF [reading]"},
-                  [](const CheckFixture&) {},
-                  true,
-                  true},
-        CheckCase{"verbose_points_at_each_windows_1252_line",
-                  "CAF\xC3\x89\r\nQ-caf\xE9\r\nA-ok\r\nA-\x80 10",
-                  {"s.qna:1: note: read as UTF-8; 4 lines, 2 of them read as Windows-1252; line "
-                   "ends: 3 CR LF [reading]",
-                   "s.qna:2: note: not UTF-8, so read as Windows-1252: \"Q-caf\xC3\xA9\" "
-                   "[not-utf8]",
-                   "s.qna:4: note: not UTF-8, so read as Windows-1252: \"A-\xE2\x82\xAC 10\" "
-                   "[not-utf8]"},
-                  [](const CheckFixture&) {},
-                  true,
-                  true},
-        CheckCase{"verbose_points_at_damaged_lines_of_a_marked_file",
-                  "\xEF\xBB\xBFT\nQ-\x91x\n",
-                  {"s.qna:1: note: read as UTF-8 with a byte order mark; 2 lines, 1 of them "
-                   "damaged; line ends: 2 LF [reading]",
-                   "s.qna:2: note: bytes that are not UTF-8 are shown as \"\xEF\xBF\xBD\": "
-                   "\"Q-\xEF\xBF\xBDx\" [not-utf8]",
-                   "s.qna:2:3: warning: the question shows \"\xEF\xBF\xBD\" where its file held "
-                   "bytes that are no text: shown as \"\xEF\xBF\xBDX\" [replacement-character]"},
-                  [](const CheckFixture&) {},
-                  true,
-                  true},
-        CheckCase{"verbose_reads_utf16",
-                  "\xFF\xFET\0\r\0\n\0Q\0-\0q\0"s,
-                  {"s.qna:1: note: read as UTF-16 LE with a byte order mark; 2 lines; line "
-                   "ends: 1 CR LF [reading]"},
-                  [](const CheckFixture&) {},
-                  true,
-                  true},
-        CheckCase{"verbose_tells_the_reading_of_an_empty_study",
-                  "\xFE\xFF",
-                  {"s.qna:1: note: read as UTF-16 BE with a byte order mark; 0 lines; line "
-                   "ends: none [reading]",
-                   "s.qna:1: error: the file holds only a byte order mark: " + kNoQuestions +
-                       " [study-empty]"},
-                  [](const CheckFixture&) {},
-                  true,
-                  true}),
+        CheckCase{.name = "verbose_tells_the_reading",
+                  .study = "T\r\nQ-q\r\nA-a\n",
+                  .findings =
+                      {"s.qna:1: note: read as UTF-8; 3 lines; line ends: 2 CR LF, 1 LF [reading]"},
+                  .verbose = true},
+        CheckCase{
+            .name = "verbose_points_at_each_windows_1252_line",
+            .study = "CAF\xC3\x89\r\nQ-caf\xE9\r\nA-ok\r\nA-\x80 10",
+            .findings =
+                {"s.qna:1: note: read as UTF-8; 4 lines, 2 of them read as Windows-1252; line "
+                 "ends: 3 CR LF [reading]",
+                 "s.qna:2: note: not UTF-8, so read as Windows-1252: \"Q-caf\xC3\xA9\" "
+                 "[not-utf8]",
+                 "s.qna:4: note: not UTF-8, so read as Windows-1252: \"A-\xE2\x82\xAC 10\" "
+                 "[not-utf8]"},
+            .verbose = true},
+        CheckCase{
+            .name = "verbose_points_at_damaged_lines_of_a_marked_file",
+            .study = "\xEF\xBB\xBFT\nQ-\x91x\n",
+            .findings =
+                {"s.qna:1: note: read as UTF-8 with a byte order mark; 2 lines, 1 of them "
+                 "damaged; line ends: 2 LF [reading]",
+                 "s.qna:2: note: bytes that are not UTF-8 are shown as \"\xEF\xBF\xBD\": "
+                 "\"Q-\xEF\xBF\xBDx\" [not-utf8]",
+                 "s.qna:2:3: warning: the question shows \"\xEF\xBF\xBD\" where its file held "
+                 "bytes that are no text: shown as \"\xEF\xBF\xBDX\" [replacement-character]"},
+            .verbose = true},
+        CheckCase{
+            .name = "verbose_reads_utf16",
+            .study = "\xFF\xFET\0\r\0\n\0Q\0-\0q\0"s,
+            .findings = {"s.qna:1: note: read as UTF-16 LE with a byte order mark; 2 lines; line "
+                         "ends: 1 CR LF [reading]"},
+            .verbose = true},
+        CheckCase{
+            .name = "verbose_tells_the_reading_of_an_empty_study",
+            .study = "\xFE\xFF",
+            .findings = {"s.qna:1: note: read as UTF-16 BE with a byte order mark; 0 lines; line "
+                         "ends: none [reading]",
+                         "s.qna:1: error: the file holds only a byte order mark: " + kNoQuestions +
+                             " [study-empty]"},
+            .verbose = true}),
     RowName());
 
 // Permissions mean nothing to root, so this runs as nobody.
@@ -474,11 +471,9 @@ TEST(StudyCheckFileTest, APictureBesideAStudyNamedWithoutItsFolderIsFound) {
     CheckFixture fixture;
     WriteFile(fixture.studies / "s.qna", "T\nQ-q\nP-pictures/beside.jpg\n");
     WriteFile(fixture.studies / "pictures" / "beside.jpg", "Shown 600x420");
-    const fs::path started = fs::current_path();
-    fs::current_path(fixture.studies);
+    const InFolder inStudies(fixture.studies);
     const std::vector<Finding> findings =
         CheckStudyFile("s.qna", CheckSettings{fixture.library, FakeInspect, false});
-    fs::current_path(started);
     EXPECT_EQ(Printed("s.qna", findings),
               std::vector<std::string>{fixture.Expand(
                   "s.qna:3: note: the picture is taken from beside the study, at "

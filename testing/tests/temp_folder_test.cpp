@@ -4,7 +4,11 @@
 
 #include "testing/temp_folder.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 
@@ -41,6 +45,20 @@ TEST(TempFolderInTest, IsMadeInTheFolderGivenAndRemovedWithItsFiles) {
         EXPECT_EQ(NamesIn(made), std::set<std::string>{"a"});
     }
     EXPECT_FALSE(fs::exists(made));
+}
+
+// A test that fails half-way leaves the next test in the folder it started
+// in.
+TEST(InFolderTest, GivesTheFolderBeforeBackAlsoWhenTheTestThrows) {
+    const std::filesystem::path started = std::filesystem::current_path();
+    const TempFolder folder;
+    try {
+        const InFolder inside(folder.path());
+        EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(folder.path()));
+        throw std::runtime_error("failed half-way");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(std::filesystem::current_path(), started);
 }
 
 }  // namespace
