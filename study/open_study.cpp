@@ -4,6 +4,7 @@
 
 #include "study/open_study.h"
 
+#include <new>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -106,8 +107,14 @@ bool ReplaceCurrentStudy(const std::string& content, const fs::path& currentStud
 
 OpenedStudy NotOpened(const fs::path& file) {
     using Why = ReadFailure::Why;
-    if (ReadRegularFile(file, kLargestStudyBytes)) {
-        return {Outcome::Empty, "", 0};
+    // Read again only to tell an empty file from one that cannot be read;
+    // the memory for it may have run out as it did for the load.
+    try {
+        if (ReadRegularFile(file, kLargestStudyBytes)) {
+            return {Outcome::Empty, "", 0};
+        }
+    } catch (const std::bad_alloc&) {
+        return {Outcome::Unreadable, "", 0};
     }
     const ReadFailure failure = WhyNotRead(file, kLargestStudyBytes);
     switch (failure.why) {

@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -174,6 +176,17 @@ std::string RunUnprivileged(const std::function<void(ChildChecks&)>& body) {
             checks.Expect(false, "the child became nobody");
             return;
         }
+        body(checks);
+    });
+}
+
+std::string RunShortOfMemory(const std::function<void(ChildChecks&)>& body) {
+    return RunInChild([&](ChildChecks& checks) {
+        long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        const rlim_t limit = static_cast<rlim_t>(pages) * ::sysconf(_SC_PAGESIZE) + (16 << 20);
+        const rlimit small{limit, limit};
+        checks.Expect(::setrlimit(RLIMIT_AS, &small) == 0, "the memory limit is set");
         body(checks);
     });
 }

@@ -76,4 +76,9 @@ ProgramRun RunProgram(const std::filesystem::path& executable,
 // the suite does as root. Without root, in this process.
 std::string RunUnprivileged(const std::function<void(ChildChecks&)>& body);
 
+// Runs `body` in a child process with room for what the process already
+// holds and 16 MB more, so that a bigger allocation fails as on a machine
+// short of memory. AddressSanitizer needs more address space than that.
+std::string RunShortOfMemory(const std::function<void(ChildChecks&)>& body);
+
 }  // namespace larkspan

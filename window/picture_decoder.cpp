@@ -58,6 +58,10 @@ bool IsDone(PictureDecoder::Job& job) {
     return job.done;
 }
 
+bool IsFor(const PictureDecoder::JobHandle& job, const std::string& path, QSize size) {
+    return job && job->path == path && job->size == size;
+}
+
 }  // namespace
 
 PictureDecoder::PictureDecoder(Arrived arrived, QObject* parent)
@@ -138,6 +142,15 @@ PictureDecoder::JobHandle PictureDecoder::Start(const std::string& path, QSize s
     return job;
 }
 
+void PictureDecoder::Release(const JobHandle& job) {
+    if (ahead_ == job) {
+        ahead_.reset();
+    }
+    if (late_ == job) {
+        late_.reset();
+    }
+}
+
 void PictureDecoder::Drop(const JobHandle& job) {
     if (!job) {
         return;
@@ -153,12 +166,7 @@ std::optional<DecodedPicture> PictureDecoder::Decode(const std::string& path, QS
     const std::optional<FileIdentity> now = IdentityOf(path);
     // A job in hand for the same file is good if it read the file as it is
     // now; one that is still at it is waited for and then asked.
-    JobHandle job;
-    for (JobHandle* held : {&ahead_, &late_}) {
-        if (*held && (*held)->path == path && (*held)->size == size && !job) {
-            job = *held;
-        }
-    }
+    JobHandle job = IsFor(ahead_, path, size) ? ahead_ : IsFor(late_, path, size) ? late_ : nullptr;
     // Twice at most: a file that changes under every decode is shown as
     // the second one found it.
     for (int attempt = 0;; ++attempt) {
@@ -171,20 +179,13 @@ std::optional<DecodedPicture> PictureDecoder::Decode(const std::string& path, QS
             if (late_ != job) {
                 Drop(late_);
             }
+            Release(job);
             late_ = job;
-            if (ahead_ == job) {
-                ahead_.reset();
-            }
             return std::nullopt;
         }
         DecodedPicture decoded = job->result;
         lock.unlock();
-        if (ahead_ == job) {
-            ahead_.reset();
-        }
-        if (late_ == job) {
-            late_.reset();
-        }
+        Release(job);
         // Replaced or touched since it was decoded ahead: decoded again.
         if (decoded.file == now || attempt == 1) {
             return decoded;
@@ -195,18 +196,18 @@ std::optional<DecodedPicture> PictureDecoder::Decode(const std::string& path, QS
 
 void PictureDecoder::Keep(const std::optional<std::string>& shown,
                           const std::optional<std::string>& ahead, QSize size) {
-    if (late_ && (!shown || late_->path != *shown || late_->size != size)) {
+    if (late_ && !(shown && IsFor(late_, *shown, size))) {
         Drop(late_);
         late_.reset();
     }
-    if (ahead_ && (!ahead || ahead_->path != *ahead || ahead_->size != size)) {
+    if (ahead_ && !(ahead && IsFor(ahead_, *ahead, size))) {
         Drop(ahead_);
         ahead_.reset();
     }
     if (ahead_ && IsDone(*ahead_) && ahead_->result.file != IdentityOf(ahead_->path)) {
         ahead_.reset();  // the file changed since: decoded again below
     }
-    if (ahead && !ahead_ && !(late_ && late_->path == *ahead && late_->size == size)) {
+    if (ahead && !ahead_ && !IsFor(late_, *ahead, size)) {
         ahead_ = Start(*ahead, size);
     }
 }

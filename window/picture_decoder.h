@@ -64,7 +64,10 @@ public:
 
 private:
     JobHandle Start(const std::string& path, QSize size);
+    // Stops `job`: it is no longer wanted.
     void Drop(const JobHandle& job);
+    // Lets go of `job` as the look-ahead's or the late step's, if it is.
+    void Release(const JobHandle& job);
     // Hands on the jobs the decoding threads have finished.
     Q_INVOKABLE void TakeEnded();
 

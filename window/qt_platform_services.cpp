@@ -39,8 +39,12 @@ void ShowMessageBox(QWidget* parent, std::string_view text, std::string_view tit
     box.exec();
 }
 
+qreal QtPlatformServices::PixelRatio() const {
+    return window_ ? window_->devicePixelRatioF() : 1.0;
+}
+
 QSize QtPlatformServices::DeviceBox() const {
-    return PictureBox() * (window_ ? window_->devicePixelRatioF() : 1.0);
+    return PictureBox() * PixelRatio();
 }
 
 PictureHandle QtPlatformServices::ToPicture(const std::string& path,
@@ -49,7 +53,7 @@ PictureHandle QtPlatformServices::ToPicture(const std::string& path,
         return nullptr;
     }
     QPixmap pixmap = QPixmap::fromImage(decoded.image);
-    pixmap.setDevicePixelRatio(window_ ? window_->devicePixelRatioF() : 1.0);
+    pixmap.setDevicePixelRatio(PixelRatio());
     return std::make_shared<QtPicture>(path, std::move(pixmap),
                                        accessible_texts::PictureName(path));
 }

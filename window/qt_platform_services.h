@@ -63,6 +63,8 @@ public:
                       const std::optional<std::string>& ahead);
 
 private:
+    qreal PixelRatio() const;
+    // The picture box in the screen's own pixels: the size pictures are decoded at.
     QSize DeviceBox() const;
     PictureHandle ToPicture(const std::string& path, const DecodedPicture& decoded) const;
 

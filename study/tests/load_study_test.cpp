@@ -4,10 +4,8 @@
 
 #include "study/load_study.h"
 
-#include <fstream>
 #include <functional>
 #include <map>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -319,16 +317,8 @@ TEST_P(UnreadableStudyTest, LoadsNothingAndTheLoadGoesOn) {
     if (c.run == Run::Unprivileged) {
         failed = RunUnprivileged(load);
     } else if (c.run == Run::ShortOfMemory) {
-        failed = RunInChild([&](ChildChecks& checks) {
-            // Room for the program as it is and 16 MB more: the study's
-            // 64 MB cannot be had.
-            long pages = 0;
-            std::ifstream("/proc/self/statm") >> pages;
-            const rlim_t limit = static_cast<rlim_t>(pages) * ::sysconf(_SC_PAGESIZE) + (16 << 20);
-            const rlimit small{limit, limit};
-            checks.Expect(::setrlimit(RLIMIT_AS, &small) == 0, "the memory limit is set");
-            load(checks);
-        });
+        // The study's 64 MB cannot be had.
+        failed = RunShortOfMemory(load);
     } else {
         ChildChecks checks;
         load(checks);

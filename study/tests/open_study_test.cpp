@@ -321,6 +321,23 @@ INSTANTIATE_TEST_SUITE_P(
                     "the current study, \"ROOT/program/default.ini\", cannot be replaced."}),
     RowName());
 
+// The load finds no lines in a study there is no memory for, and the open
+// then reads it once more to say why: that read too must come to an answer.
+TEST_F(OpenStudyTest, AStudyThereIsNoMemoryForChangesNothingAndSaysItCannotBeRead) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer needs more address space than the test allows";
+#endif
+    WriteFile(elsewhere / "huge.qna", "HUGE:\r\nQ-a\r\n" + std::string(64 << 20, 'x'));
+    const auto before = Snapshot(program);
+    EXPECT_EQ(RunShortOfMemory([&](ChildChecks& checks) {
+                  checks.Expect(
+                      OpenStudyFile(elsewhere / "huge.qna", program).outcome == Outcome::Unreadable,
+                      "the study is unreadable");
+              }),
+              "");
+    EXPECT_EQ(Snapshot(program), before);
+}
+
 TEST_F(OpenStudyTest, AStudyWithoutReadPermissionChangesNothingAndSaysWhy) {
     OpenToEveryone(root.path());
     OpenToEveryone(program);
