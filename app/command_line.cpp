@@ -112,16 +112,4 @@ void PrintUsageError(std::ostream& err, const std::string& complaint) {
         << "Try '" << kName << " --help' for more information.\n";
 }
 
-std::string DescribeStudiesNotOpened(const std::vector<std::string>& studies) {
-    if (studies.size() < 2) {
-        return "";
-    }
-    std::string text = "Larkspan opens one study at a time, the first one named: \"" +
-                       studies.front() + "\". Not opened:";
-    for (std::size_t i = 1; i < studies.size(); ++i) {
-        text += "\r\"" + studies[i] + "\"";
-    }
-    return text;
-}
-
 }  // namespace larkspan

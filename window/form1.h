@@ -5,6 +5,8 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include <QMainWindow>
 #include <QTimer>
@@ -20,6 +22,7 @@ class QLabel;
 namespace larkspan {
 
 class CentredTextArea;
+class FileMenu;
 class PictureView;
 class PushButton;
 class StudyList;
@@ -42,6 +45,12 @@ public:
 
     // Stops everything and ends the program: nothing is asked or saved.
     void ExitProgram();
+
+    // Opens the first of `studies` as the current study, as `larkspan FILE`
+    // opens it at the start (see OpenNamedStudies): for File > Open, a
+    // study dropped onto the window, and a later start of the program.
+    void OpenStudies(const std::vector<std::string>& studies,
+                     const std::filesystem::path& namedFrom = {});
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -76,6 +85,7 @@ private:
     SpeakingPlatformServices platform_;
     QTimer timer1_;
     bool exiting_ = false;
+    FileMenu* fileMenu_ = nullptr;
 
     QWidget* client_ = nullptr;
     QLabel* label2_ = nullptr;
