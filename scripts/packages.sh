@@ -54,7 +54,9 @@ TEST_PACKAGES=("${GTEST_PACKAGES[@]}" desktop-file-utils appstream man-db reuse 
 # What the benchmarks need besides: a display of their own, djpeg, the
 # baseline of the picture figure, and the speech stack for Read Aloud's.
 BENCH_PACKAGES=(xvfb libjpeg-turbo-progs "${SPEECH_PACKAGES[@]}" "${SOUND_PACKAGES[@]}")
-# What building the Debian package needs besides.
-PACKAGE_PACKAGES=(dpkg-dev file)
+# What building the Debian packages needs besides: debhelper, and the
+# checkers their build runs on the desktop files and man pages; lintian to
+# check them.
+PACKAGE_PACKAGES=(dpkg-dev debhelper fakeroot desktop-file-utils appstream man-db lintian)
 # What remaking the icons from their drawing needs (scripts/icons.sh).
 ICON_PACKAGES=(librsvg2-bin)
