@@ -11,7 +11,8 @@
 //   "taken TITLE": a later start's request was answered, while the window
 //   showed TITLE;
 //   "handled TITLE playing|stopped normal|minimized": it was carried out;
-//   "active": the window became the active one.
+//   "active": the window became the active one;
+//   "closed": the box of --box has closed.
 // --box: the About box is open over the window until a request is taken.
 // --close-boxes: every other box is closed once it has been written.
 // --playing: the study plays by itself at the shortest interval.
@@ -64,6 +65,7 @@ protected:
                 if (waitForBox_) {
                     waitForBox_ = false;
                     kept_ = box;
+                    connect(box, &QObject::destroyed, this, [] { Say(QStringLiteral("closed")); });
                     Say(QStringLiteral("shown"));
                 } else if (closeBoxes_) {
                     QTimer::singleShot(0, box, [box] { box->accept(); });

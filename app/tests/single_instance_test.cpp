@@ -98,6 +98,8 @@ struct HandOverCase {
     std::string handled;              // what the window then says it did
     std::string currentStudy;
     std::string box;  // a box it showed on the way, if any
+    // The window had a box open, and only once it closed was the study opened.
+    bool afterTheBox = false;
 };
 
 class HandOverTest : public SecondStartTest, public ::testing::WithParamInterface<HandOverCase> {};
@@ -119,6 +121,10 @@ TEST_P(HandOverTest, TheSecondStartEndsAndTheWindowTakesItsStudies) {
         box.append(c.box);
         EXPECT_TRUE(HasLine(out, box)) << out;
     }
+    if (c.afterTheBox) {
+        EXPECT_TRUE(HasLine(out, "closed")) << out;
+        EXPECT_LT(out.find("closed\n"), out.find("handled ")) << out;
+    }
     EXPECT_TRUE(window->Running());
 }
 
@@ -130,27 +136,31 @@ INSTANTIATE_TEST_SUITE_P(
                      {"studies/new.qna"},
                      "handled NEW: stopped normal",
                      kNewStudy,
-                     ""},
+                     "",
+                     false},
         HandOverCase{"without_a_study_the_window_comes_back_as_it_was",
                      {"--minimized"},
                      {},
                      "handled OLD: stopped normal",
                      kOldStudy,
-                     ""},
+                     "",
+                     false},
         HandOverCase{"of_several_studies_the_first_opens_and_the_rest_are_named",
                      {"--close-boxes"},
                      {"studies/new.qna", "studies/other.qna"},
                      "handled NEW: stopped normal",
                      kNewStudy,
                      "Larkspan opens one study at a time, the first one named: "
-                     "\"studies/new.qna\". Not opened: \"studies/other.qna\""},
+                     "\"studies/new.qna\". Not opened: \"studies/other.qna\"",
+                     false},
         HandOverCase{"a_study_that_cannot_be_opened_is_said_and_the_study_stays",
                      {"--close-boxes"},
                      {"studies/missing.qna"},
                      "handled OLD: stopped normal",
                      kOldStudy,
                      "Larkspan cannot open the study \"studies/missing.qna\": there is no such "
-                     "file. It shows the study chosen last instead."},
+                     "file. It shows the study chosen last instead.",
+                     false},
         // The box's own event loop reads the request; the study opens once
         // the box has closed.
         HandOverCase{"while_a_box_is_open_the_study_opens_when_it_closes",
@@ -158,13 +168,15 @@ INSTANTIATE_TEST_SUITE_P(
                      {"studies/new.qna"},
                      "handled NEW: stopped normal",
                      kNewStudy,
-                     ""},
+                     "",
+                     true},
         HandOverCase{"while_auto_play_runs_it_plays_on_with_the_new_study",
                      {"--playing"},
                      {"studies/new.qna"},
                      "handled NEW: playing normal",
                      kNewStudy,
-                     ""}),
+                     "",
+                     false}),
     RowName());
 
 TEST_F(SecondStartTest, AWindowBehindAnotherIsMadeTheActiveOne) {
