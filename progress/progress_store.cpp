@@ -129,14 +129,18 @@ bool IsDamage(int code) {
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
+// A full disk, or a file that reached the size the system lets it have:
+// SQLite says SQLITE_FULL when a write was cut short, and a write error
+// when none of it could be written.
 bool IsFull(int code) {
-    return (code & 0xff) == SQLITE_FULL;
+    return (code & 0xff) == SQLITE_FULL || code == SQLITE_IOERR_WRITE;
 }
 
 std::string WhyItFailed(sqlite3* db, int code) {
     if (IsFull(code)) {
-        return "The grade was not recorded, because the disk is full. Nothing else is lost: "
-               "make room on the disk and grade the card again.";
+        return "The grade was not recorded, because it could not be written to the disk, "
+               "which may be full. Nothing else is lost: make room on the disk and grade the "
+               "card again.";
     }
     return std::string("The grade was not recorded: ") + sqlite3_errmsg(db) + ".";
 }
@@ -424,10 +428,11 @@ std::string ProgressStore::RememberCards(
         code = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
     }
     if (code != SQLITE_OK) {
-        const std::string why = WhyItFailed(db_, code);
+        const bool full = IsFull(code);
+        const std::string why = std::string("The study's cards could not be noted: ") +
+                                (full ? "the disk may be full." : sqlite3_errmsg(db_));
         RollBack(db_);
-        return IsFull(code) ? "The study's cards could not be noted, because the disk is full."
-                            : why;
+        return why;
     }
     return {};
 }

@@ -20,7 +20,7 @@ TEST(CalendarTest, DaysEndAtTheLearnersMidnight) {
     ::tzset();
     const TimeMs noonUtc = 1'799'150'400'000;  // 2027-01-05 12:00 UTC, 07:00 in New York
     const LocalDays days(noonUtc, 2);
-    EXPECT_EQ(days.StartOf(0), 1'799'125'200'000);  // 05:00 UTC
+    EXPECT_EQ(days.StartOf(0), 1'799'125'200'000);            // 05:00 UTC
     EXPECT_EQ(days.DayOf(noonUtc + 16 * 60 * kMinuteMs), 0);  // 23:00 in New York
     EXPECT_EQ(days.DayOf(noonUtc + 18 * 60 * kMinuteMs), 1);
     EXPECT_EQ(days.DayOf(days.StartOf(0) - 1), -1);

@@ -53,17 +53,32 @@ TEST_P(LearningStepsTest, AGradeMovesTheCardAsTheReferenceSteps) {
 }
 
 const StepRow kStepRows[] = {
-    {"a_new_card_forgotten_comes_back_in_a_minute", {Grade::Again}, CardState::Learning,
-     kMinuteMs, 0},
-    {"a_new_card_hard_comes_back_between_the_steps", {Grade::Hard}, CardState::Learning,
-     6 * kMinuteMs, 0},
-    {"a_new_card_remembered_comes_back_in_ten_minutes", {Grade::Good}, CardState::Learning,
-     10 * kMinuteMs, 0},
+    {"a_new_card_forgotten_comes_back_in_a_minute",
+     {Grade::Again},
+     CardState::Learning,
+     kMinuteMs,
+     0},
+    {"a_new_card_hard_comes_back_between_the_steps",
+     {Grade::Hard},
+     CardState::Learning,
+     6 * kMinuteMs,
+     0},
+    {"a_new_card_remembered_comes_back_in_ten_minutes",
+     {Grade::Good},
+     CardState::Learning,
+     10 * kMinuteMs,
+     0},
     {"a_new_card_easy_goes_to_days", {Grade::Easy}, CardState::Review, 8 * kDayMs, 0},
-    {"remembered_twice_it_goes_to_days", {Grade::Good, Grade::Good}, CardState::Review,
-     2 * kDayMs, 0},
-    {"forgotten_then_remembered_it_goes_to_a_day", {Grade::Again, Grade::Good}, CardState::Review,
-     kDayMs, 0},
+    {"remembered_twice_it_goes_to_days",
+     {Grade::Good, Grade::Good},
+     CardState::Review,
+     2 * kDayMs,
+     0},
+    {"forgotten_then_remembered_it_goes_to_a_day",
+     {Grade::Again, Grade::Good},
+     CardState::Review,
+     kDayMs,
+     0},
     {"a_learned_card_forgotten_relearns_in_ten_minutes",
      {Grade::Good, Grade::Good, Grade::Again},
      CardState::Relearning,
@@ -92,8 +107,8 @@ TEST(FsrsTest, AHigherRetentionGivesShorterIntervals) {
     for (const double retention : kDesiredRetentions) {
         SchedulerSettings settings;
         settings.desiredRetention = retention;
-        const CardProgress card = GradeInTurn(Scheduler(settings),
-                                              {Grade::Good, Grade::Good, Grade::Good, Grade::Good});
+        const CardProgress card =
+            GradeInTurn(Scheduler(settings), {Grade::Good, Grade::Good, Grade::Good, Grade::Good});
         intervals.push_back(card.scheduledDays);
     }
     EXPECT_GT(intervals[0], intervals[1]);
@@ -145,7 +160,7 @@ TEST(FsrsTest, ElapsedDaysAreCountedBetweenCalendarDaysInUtc) {
 struct NumberRow {
     const char* name;
     double value;
-    double rounded;  // toFixed(8) read back
+    double rounded;    // toFixed(8) read back
     const char* text;  // String(value)
 };
 
@@ -170,8 +185,7 @@ const NumberRow kNumberRows[] = {
     {"a_big_one_too", 1e21, 1e21, "1e+21"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, JavaScriptNumbersTest, ::testing::ValuesIn(kNumberRows),
-                         RowName());
+INSTANTIATE_TEST_SUITE_P(Table, JavaScriptNumbersTest, ::testing::ValuesIn(kNumberRows), RowName());
 
 TEST(FsrsTest, HalfRoundsUpAsMathRoundDoes) {
     EXPECT_EQ(RoundHalfUp(2.5), 3);

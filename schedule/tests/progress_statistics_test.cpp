@@ -22,12 +22,12 @@ TEST(ProgressStatisticsTest, CountsEachCardOnceByWhereItIsAndWhenItIsDue) {
     StatisticsTally tally(kNow);
     tally.AddNewCard();
     tally.AddCard(CardState::New, kNow);
-    tally.AddCard(CardState::Learning, kNow + 10 * kMinuteMs);      // later today
-    tally.AddCard(CardState::Relearning, kNow - 60 * kMinuteMs);   // today, already
-    tally.AddCard(CardState::Review, kNow - 2 * kDayMs);           // overdue
-    tally.AddCard(CardState::Review, kNow + kDayMs);               // tomorrow
-    tally.AddCard(CardState::Review, kNow + 29 * kDayMs);          // the last day shown
-    tally.AddCard(CardState::Review, kNow + 30 * kDayMs);          // past it
+    tally.AddCard(CardState::Learning, kNow + 10 * kMinuteMs);    // later today
+    tally.AddCard(CardState::Relearning, kNow - 60 * kMinuteMs);  // today, already
+    tally.AddCard(CardState::Review, kNow - 2 * kDayMs);          // overdue
+    tally.AddCard(CardState::Review, kNow + kDayMs);              // tomorrow
+    tally.AddCard(CardState::Review, kNow + 29 * kDayMs);         // the last day shown
+    tally.AddCard(CardState::Review, kNow + 30 * kDayMs);         // past it
     const ProgressStatistics& figures = tally.Result();
     EXPECT_EQ(figures.newCards, 2);
     EXPECT_EQ(figures.learning, 2);
@@ -47,7 +47,7 @@ TEST(ProgressStatisticsTest, TrueRetentionCountsLearnedCardsOfTheLast30Days) {
     tally.AddReview(kNow - kDayMs, CardState::Review, Grade::Hard);
     tally.AddReview(kNow - 2 * kDayMs, CardState::Review, Grade::Good);
     tally.AddReview(kNow - 3 * kDayMs, CardState::Review, Grade::Again);
-    tally.AddReview(kNow - kDayMs, CardState::Learning, Grade::Again);  // not yet learned
+    tally.AddReview(kNow - kDayMs, CardState::Learning, Grade::Again);     // not yet learned
     tally.AddReview(kNow - 31 * kDayMs, CardState::Review, Grade::Again);  // too long ago
     EXPECT_EQ(tally.Result().retentionReviews, 4);
     EXPECT_EQ(tally.Result().TrueRetention(), 0.75);

@@ -21,9 +21,9 @@ LineList ListOf(std::initializer_list<std::string_view> lines) {
 }
 
 TEST(StudyCardsTest, ACardIsAQuestionWithTheAnswersAndPicturesAfterIt) {
-    const LineList study = ListOf({"Q-a title that looks like a question", "A-before any question",
-                                   "Q-one", "A-1", "", "P-one.jpg", "not marked", "Q-two", "Q-three",
-                                   "A-3"});
+    const LineList study =
+        ListOf({"Q-a title that looks like a question", "A-before any question", "Q-one", "A-1", "",
+                "P-one.jpg", "not marked", "Q-two", "Q-three", "A-3"});
     const std::vector<StudyCard> cards = CardsOf(study);
     ASSERT_EQ(cards.size(), 3u);
     EXPECT_EQ(cards[0].questionLine, 2);
@@ -58,16 +58,23 @@ TEST_P(CardKeyTest, TheKeyReadsTheTextNotItsSpelling) {
 }
 
 const SameKeyRow kSameKeyRows[] = {
-    {"letter_case_does_not_count", {"Q-What is water", "A-H2O"}, {"Q-WHAT IS WATER", "A-h2o"}, true},
+    {"letter_case_does_not_count",
+     {"Q-What is water", "A-H2O"},
+     {"Q-WHAT IS WATER", "A-h2o"},
+     true},
     {"case_folds_beyond_ascii", {"Q-Straße"}, {"Q-STRASSE"}, true},
-    {"runs_of_blanks_are_one", {"Q-what  is\twater ", "A- h2o"}, {"Q-what is water", "A-h2o"},
+    {"runs_of_blanks_are_one",
+     {"Q-what  is\twater ", "A- h2o"},
+     {"Q-what is water", "A-h2o"},
      true},
     {"blanks_beyond_ascii_too", {"Q-what\u00a0is water"}, {"Q-what is water"}, true},
     {"markers_inside_the_line_are_removed", {"Q-x A-y"}, {"Q-x y"}, true},
     {"blank_lines_inside_a_card_do_not_count", {"Q-q", "", "A-a"}, {"Q-q", "A-a"}, true},
     {"a_word_changed_is_another_card", {"Q-what is water"}, {"Q-what is ice"}, false},
     {"an_answer_added_is_another_card", {"Q-q", "A-a"}, {"Q-q", "A-a", "A-b"}, false},
-    {"answers_in_another_order_are_another_card", {"Q-q", "A-a", "A-b"}, {"Q-q", "A-b", "A-a"},
+    {"answers_in_another_order_are_another_card",
+     {"Q-q", "A-a", "A-b"},
+     {"Q-q", "A-b", "A-a"},
      false},
     {"an_answer_is_not_a_picture", {"Q-q", "A-x.jpg"}, {"Q-q", "P-x.jpg"}, false},
     {"text_does_not_slide_between_lines", {"Q-ab", "A-c"}, {"Q-a", "A-bc"}, false},
