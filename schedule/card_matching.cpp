@@ -78,8 +78,11 @@ bool SimilarEnough(std::string_view a, std::string_view b, double least) {
     }
     // 1 - d / longer >= least, so d <= (1 - least) * longer; a hair of slack
     // for the fraction that 0.8 cannot be exactly.
-    const auto most =
-        static_cast<std::size_t>(std::floor((1 - least) * static_cast<double>(longer) + 1e-9));
+    const double slack = (1 - least) * static_cast<double>(longer) + 1e-9;
+    if (slack < 0) {
+        return false;  // more alike than alike can be
+    }
+    const auto most = static_cast<std::size_t>(std::floor(slack));
     return BoundedEditDistance(x, y, most) <= most;
 }
 

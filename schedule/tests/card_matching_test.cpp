@@ -19,6 +19,9 @@ TEST(CardMatchingTest, SimilarityIsOneLessTheEditDistanceOverTheLongerText) {
     EXPECT_DOUBLE_EQ(Similarity("abcdé", "abcde"), 0.8);
     EXPECT_TRUE(SimilarEnough("abcde", "abXde", 0.8));
     EXPECT_FALSE(SimilarEnough("abcde", "aXXde", 0.8));
+    EXPECT_TRUE(SimilarEnough("abcde", "abcde", 1.0));
+    EXPECT_FALSE(SimilarEnough("abcde", "abcdf", 1.0));
+    EXPECT_FALSE(SimilarEnough("abcde", "vwxyz", 1.5));
 }
 
 TEST(CardMatchingTest, EachCardThatWentGoesToTheMostSimilarNewOneOnly) {
