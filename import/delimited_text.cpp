@@ -151,6 +151,18 @@ char SniffDelimiter(std::string_view text) {
     return best;
 }
 
+// Tags that only HTML holds: a table of plain text has none of them.
+bool LooksLikeHtml(const std::string& field) {
+    const std::string lower = Lower(field);
+    for (std::string_view tag : {"<br>", "<br/>", "<br />", "<img ", "<div>", "<div ", "<b>", "<i>",
+                                 "<u>", "<p>", "<span ", "&nbsp;", "&amp;"}) {
+        if (lower.find(tag) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool IsHeaderRow(const Row& row) {
     long words = 0;
     for (const std::string& field : row) {
@@ -224,13 +236,14 @@ HtmlText FieldText(const std::string& field, bool html) {
 
 }  // namespace
 
-ImportedSource ReadDelimitedText(std::string bytes, std::string_view fileTitle) {
+ImportedSource ReadDelimitedText(std::string bytes, std::string_view fileTitle,
+                                 const std::filesystem::path& folder) {
     ImportedSource source;
     source.format = "CSV/TSV";
     std::string text = DecodedText(std::move(bytes));
     // Anki's "Notes in Plain Text" starts with lines of its settings.
     std::optional<char> separator;
-    bool html = false;
+    std::optional<bool> htmlSaid;
     std::string title(fileTitle);
     std::size_t start = 0;
     while (start < text.size() && text[start] == '#') {
@@ -245,9 +258,13 @@ ImportedSource ReadDelimitedText(std::string bytes, std::string_view fileTitle) 
         if (key == "separator") {
             separator = NamedSeparator(value);
         } else if (key == "html") {
-            html = Lower(Trimmed(value)) == "true";
+            htmlSaid = Lower(Trimmed(value)) == "true";
         } else if (key == "deck" && !Trimmed(value).empty()) {
+            // Anki's deck levels, "French::Animals", as a study names them.
             title = Trimmed(value);
+            for (std::size_t at; (at = title.find("::")) != std::string::npos;) {
+                title.replace(at, 2, " - ");
+            }
         }
         start = end + 1;
     }
@@ -262,6 +279,9 @@ ImportedSource ReadDelimitedText(std::string bytes, std::string_view fileTitle) 
     if (!rows.empty() && !separator && IsHeaderRow(rows.front())) {
         rows.erase(rows.begin());
     }
+    const bool html = htmlSaid.value_or(std::any_of(rows.begin(), rows.end(), [](const Row& row) {
+        return std::any_of(row.begin(), row.end(), LooksLikeHtml);
+    }));
     ImportedDeck deck;
     deck.title = title;
     for (const Row& row : rows) {
@@ -286,6 +306,7 @@ ImportedSource ReadDelimitedText(std::string bytes, std::string_view fileTitle) 
         deck.cards.push_back(std::move(card));
     }
     source.decks.push_back(std::move(deck));
+    source.media = PicturesBeside(folder);
     return source;
 }
 

@@ -68,7 +68,7 @@ bool LooksLikeText(std::string_view bytes) {
     }
     // UTF-16 without a byte order mark: a zero in every other byte.
     const bool utf16 = zeros * 3 > static_cast<long>(start.size());
-    return (zeros == 0 || utf16) && controls * 50 <= static_cast<long>(start.size());
+    return (zeros == 0 || utf16) && controls * 20 <= static_cast<long>(start.size()) + 20;
 }
 
 std::string KindOfOtherFile(std::string_view bytes) {
@@ -121,7 +121,7 @@ ImportedSource ReadAny(std::string bytes, const fs::path& input, const ImportOpt
     if (!LooksLikeText(bytes)) {
         throw ImportError(KindOfOtherFile(bytes));
     }
-    return ReadDelimitedText(std::move(bytes), title);
+    return ReadDelimitedText(std::move(bytes), title, input.parent_path());
 }
 
 std::string ReadFailureText(const fs::path& input) {

@@ -63,10 +63,6 @@ bool CardIsComplete(const ImportedCard& card, std::string& why) {
         why = "nothing to ask";
         return false;
     }
-    if (!HasText(card.answers) && card.answerPictures.empty()) {
-        why = "nothing to answer";
-        return false;
-    }
     return true;
 }
 

@@ -76,8 +76,9 @@ public:
 // The card of a question and its answers, text alone.
 ImportedCard TextCard(std::string question, std::vector<std::string> answers);
 
-// Whether a card can be written: it needs something to ask and something
-// to answer. `why` is set to the reason a card cannot.
+// Whether a card can be written: it needs something to ask. A card with
+// nothing to answer is a question alone, as a word list of a hangman game
+// or a one-column table has them. `why` is set to the reason a card cannot.
 bool CardIsComplete(const ImportedCard& card, std::string& why);
 
 }  // namespace larkspan

@@ -7,16 +7,12 @@
 
 #include "import/readers.h"
 #include "import/xml_reading.h"
-#include "study/file_access.h"
 
 namespace larkspan {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// The biggest picture taken from beside a file.
-constexpr std::size_t kLargestPictureBytes = std::size_t{64} << 20;
 
 struct Translation {
     std::string text;
@@ -271,30 +267,13 @@ ImportedCard CardOf(const Entry& entry, int identifiers) {
     return card;
 }
 
-MediaLookup PicturesBeside(const fs::path& folder) {
-    if (folder.empty()) {
-        return {};
-    }
-    return [folder](std::string_view name) -> std::optional<std::string> {
-        std::string path(name);
-        if (path.starts_with("file://")) {
-            path.erase(0, 7);
-        }
-        if (path.find("://") != std::string::npos) {
-            return std::nullopt;
-        }
-        const fs::path file = fs::path(path).is_absolute() ? fs::path(path) : folder / path;
-        return ReadRegularFile(file, kLargestPictureBytes);
-    };
-}
-
 }  // namespace
 
 ImportedSource ReadKvtml(std::string_view bytes, std::string_view fileTitle,
                          const fs::path& folder) {
     ImportedSource source;
     source.format = "KVTML";
-    const QByteArray data(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    const QByteArray data = XmlBytes(bytes);
     QXmlStreamReader reader;
     StartXml(reader, data);
     Document document;

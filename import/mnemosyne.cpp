@@ -117,7 +117,7 @@ std::string Attribute(const QXmlStreamReader& reader, QStringView name) {
 ImportedSource ReadMnemosyneXml(std::string_view xml, std::string_view title, MediaLookup media) {
     ImportedSource source;
     source.format = "Mnemosyne cards";
-    const QByteArray data(xml.data(), static_cast<qsizetype>(xml.size()));
+    const QByteArray data = XmlBytes(xml);
     QXmlStreamReader reader;
     StartXml(reader, data);
     if (!reader.readNextStartElement() || reader.name() != u"openSM2sync") {

@@ -24,7 +24,11 @@ namespace larkspan {
 // RFC 4180 quoting with line ends inside fields, a header row recognised
 // by its words, the first column the question and each further non-empty
 // one an answer. Any character set a study may be written in.
-ImportedSource ReadDelimitedText(std::string bytes, std::string_view fileTitle);
+// Fields that hold HTML (Anki's "#html:true", or tags such as <br> and
+// <img> that Mnemosyne and web flashcard sites write) are read as HTML,
+// their pictures looked up in `folder`.
+ImportedSource ReadDelimitedText(std::string bytes, std::string_view fileTitle,
+                                 const std::filesystem::path& folder = {});
 
 // KVTML, the vocabulary files of KWordQuiz and Parley (version 2) and of
 // their forerunners (version 1). Pictures are looked up beside the file,
@@ -40,6 +44,10 @@ ImportedSource ReadAnkiPackage(std::shared_ptr<ZipArchive> archive);
 // schema 11 of collection.anki2 and collection.anki21 and the schema 18 of
 // collection.anki21b (already uncompressed), pictures through `media`.
 ImportedSource ReadAnkiCollection(std::string database, MediaLookup media);
+
+// Pictures that a file names by a path, looked up beside it in `folder`
+// (none when it is empty): relative paths, absolute ones and file:// URLs.
+MediaLookup PicturesBeside(const std::filesystem::path& folder);
 
 // Mnemosyne's .cards: a ZIP of cards.xml, METADATA and the pictures.
 ImportedSource ReadMnemosyneCards(std::shared_ptr<ZipArchive> archive, std::string_view fileTitle);

@@ -17,6 +17,12 @@ namespace larkspan {
 // reader resolves no external entity at all.
 inline constexpr int kMostEntityExpansion = 4096;
 
+// The bytes to give the reader. A file that says it is UTF-8, or says
+// nothing, but is not, was most likely written in an old Windows code page
+// by an editor that left the declaration as it was: as a study is read,
+// each line that is not UTF-8 is read as Windows-1252.
+QByteArray XmlBytes(std::string_view bytes);
+
 // A reader of `bytes` with that limit set. `bytes` must outlive it.
 void StartXml(QXmlStreamReader& reader, const QByteArray& bytes);
 
