@@ -150,20 +150,27 @@ struct PlannedStudy {
     std::vector<std::pair<fs::path, std::string>> pictures;  // where, and the bytes
 };
 
-bool Taken(const fs::path& path, const std::set<fs::path>& planned) {
-    return planned.contains(path) || NamesSomething(path);
-}
+// The names earlier files of the same import took, and the ones this
+// file has taken so far, which become theirs once it is written.
+struct PlannedNames {
+    const std::set<fs::path>& before;
+    std::set<fs::path> here;
+
+    bool Taken(const fs::path& path) const {
+        return before.contains(path) || here.contains(path) || NamesSomething(path);
+    }
+};
 
 // "NAME.qna", else "NAME (2).qna" and on, whose pictures folder is free too.
 std::pair<fs::path, fs::path> FreeNames(const fs::path& library, const std::string& stem,
-                                        std::set<fs::path>& planned) {
+                                        PlannedNames& planned) {
     for (int n = 1;; ++n) {
         const std::string name = n == 1 ? stem : stem + " (" + std::to_string(n) + ")";
         const fs::path study = library / (name + ".qna");
         const fs::path pictures = library / kPicturesFolder / SafePathName(name);
-        if (!Taken(study, planned) && !Taken(pictures, planned)) {
-            planned.insert(study);
-            planned.insert(pictures);
+        if (!planned.Taken(study) && !planned.Taken(pictures)) {
+            planned.here.insert(study);
+            planned.here.insert(pictures);
             return {study, pictures};
         }
     }
@@ -218,7 +225,7 @@ void JoinInto(const std::vector<std::string>& lines, std::string& out) {
 }
 
 std::vector<PlannedStudy> PlanStudies(ImportedSource& source, const ImportOptions& options,
-                                      std::set<fs::path>& planned, FileImport& result) {
+                                      PlannedNames& planned, FileImport& result) {
     std::vector<PlannedStudy> plans;
     for (ImportedDeck& deck : source.decks) {
         PlannedStudy plan;
@@ -302,8 +309,8 @@ FileImport ImportOne(const fs::path& input, const ImportOptions& options,
         result.entries = source.entries;
         result.dropped = source.droppedEntries;
         result.leftOut = source.leftOut;
-        std::set<fs::path> plannedHere = planned;
-        std::vector<PlannedStudy> plans = PlanStudies(source, options, plannedHere, result);
+        PlannedNames names{planned, {}};
+        std::vector<PlannedStudy> plans = PlanStudies(source, options, names, result);
         if (plans.empty()) {
             result.error = result.entries == 0 ? "the file holds no cards"
                                                : "none of its entries makes a card";
@@ -329,7 +336,7 @@ FileImport ImportOne(const fs::path& input, const ImportOptions& options,
             result.pictures += plan.study.pictures;
             result.studies.push_back(std::move(plan.study));
         }
-        planned = std::move(plannedHere);
+        planned.merge(names.here);
     } catch (const ImportError& error) {
         result = FileImport{};
         result.input = input;

@@ -29,9 +29,8 @@ std::string DeclaredEncoding(std::string_view bytes) {
         return {};
     }
     const std::size_t end = declaration.find(declaration[quote], quote + 1);
-    std::string name(declaration.substr(quote + 1, end == std::string_view::npos
-                                                       ? std::string_view::npos
-                                                       : end - quote - 1));
+    std::string name(declaration.substr(
+        quote + 1, end == std::string_view::npos ? std::string_view::npos : end - quote - 1));
     std::transform(name.begin(), name.end(), name.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return name;
