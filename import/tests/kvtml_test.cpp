@@ -65,6 +65,10 @@ const KvtmlRow kKvtmlRows[] = {
            "</entries>"),
      {StudyText({"Words", "Q-go", "A-gehen"})},
      {{"sounds", 1}, {"conjugations", 1}, {"multiple-choice distractors", 1}}},
+    {"a_file_that_says_utf8_but_is_windows_1252_is_read_line_by_line",
+     Kvtml("<entries>\n" + Entry(0, "bj\xF6rn", "bear") + "\n" + Entry(1, "caf\xC3\xA9", "coffee") +
+           "\n</entries>"),
+     {StudyText({"Words", "Q-bj\u00F6rn", "A-bear", "Q-caf\u00E9", "A-coffee"})}},
     {"version_1_of_kvoctrain_is_read",
      "<?xml version=\"1.0\"?>\n<!DOCTYPE kvtml SYSTEM \"kvoctrain.dtd\">\n<kvtml "
      "title=\"Old\"><e><o>cat</o><t>Katze</t></e><e><o>dog</o><t></t></e></kvtml>\n",

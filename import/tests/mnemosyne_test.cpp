@@ -91,5 +91,16 @@ TEST_F(MnemosyneXmlTest,
     EXPECT_EQ(FilesUnder(Library()), std::vector<std::string>{"Set.qna"});
 }
 
+TEST_F(MnemosyneXmlTest, a_card_listed_before_its_fact_still_makes_a_card_of_it) {
+    const std::string xml =
+        "<openSM2sync number_of_entries=\"2\">"
+        "<log type=\"6\" o_id=\"c1\" card_t=\"2\" fact=\"f1\" fact_v=\"2.1\"></log>"
+        "<log type=\"16\" o_id=\"f1\"><f>red</f><b>rouge</b></log>"
+        "</openSM2sync>\n";
+    const FileImport file = ImportOne("s.xml", xml);
+    EXPECT_EQ(file.entries, 1);
+    EXPECT_EQ(OnlyStudyText(file), StudyText({"s", "Q-red", "A-rouge"}));
+}
+
 }  // namespace
 }  // namespace larkspan
