@@ -8,8 +8,8 @@
 
 #include "import/import_command.h"
 #include "study/folder_names.h"
-#include "window/build_info.h"
-#include "window/program_folder.h"
+#include "study/build_info.h"
+#include "study/program_folder.h"
 
 int main(int argc, char* argv[]) {
     using namespace larkspan;

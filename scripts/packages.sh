@@ -26,7 +26,7 @@ ensure_packages() {
 
 # What every build needs: with Qt, the importer also needs SQLite, zlib and
 # Zstandard, for Anki's collections and the archives they come in.
-BUILD_PACKAGES=(cmake make g++ libicu-dev pkg-config libsqlite3-dev zlib1g-dev libzstd-dev)
+BUILD_PACKAGES=(cmake make g++ libicu-dev libsqlite3-dev zlib1g-dev libzstd-dev)
 # What the window needs, to build and to look as designed; Qt TextToSpeech's
 # headers need Qt Declarative's.
 WINDOW_PACKAGES=(qt6-base-dev fonts-liberation2 qt6-speech-dev qt6-declarative-dev)

@@ -14,7 +14,7 @@
 #include <QObject>
 #include <QSize>
 
-#include "window/picture_loader.h"
+#include "picture/picture_loader.h"
 
 namespace larkspan {
 
@@ -55,8 +55,8 @@ public:
     // `ahead` (the picture the next forward steps reach) before it is asked
     // for, and keeps a job that a step gave up waiting for only while that
     // step's picture is `shown`.
-    void Keep(const std::optional<std::string>& shown, const std::optional<std::string>& ahead,
-              QSize size);
+    void WantOnly(const std::optional<std::string>& shown, const std::optional<std::string>& ahead,
+                  QSize size);
 
     // Decoding threads at work, abandoned jobs' included: for tests, which
     // wait for them before their process ends.
@@ -64,10 +64,12 @@ public:
 
 private:
     JobHandle Start(const std::string& path, QSize size);
-    // Stops `job`: it is no longer wanted.
-    void Drop(const JobHandle& job);
-    // Lets go of `job` as the look-ahead's or the late step's, if it is.
-    void Release(const JobHandle& job);
+    // Stops `job`, which nobody wants any more: it is not started, or stops
+    // at its decoder's next read.
+    void Abandon(const JobHandle& job);
+    // No longer holds `job` as the look-ahead's or the late step's, if it is
+    // either; the job itself goes on.
+    void StopHolding(const JobHandle& job);
     // Hands on the jobs the decoding threads have finished.
     Q_INVOKABLE void TakeEnded();
 

@@ -12,9 +12,9 @@
 #include <QStringList>
 
 #include "stepping/form1_state.h"
+#include "voice/speech_service.h"
+#include "voice/speech_settings.h"
 #include "window/qt_platform_services.h"
-#include "window/speech_service.h"
-#include "window/speech_settings.h"
 
 class QAction;
 class QActionGroup;
@@ -26,10 +26,10 @@ namespace larkspan {
 // voice and the rate, kept in the program's own settings file, and the
 // speech service, reached only once Read Aloud is wanted or the menu is
 // opened, so that nobody who never uses it waits for it.
-class ReadAloud : public QObject {
+class SpeechMenu : public QObject {
     Q_OBJECT
 public:
-    explicit ReadAloud(std::filesystem::path programFolder, QObject* parent = nullptr);
+    explicit SpeechMenu(std::filesystem::path programFolder, QObject* parent = nullptr);
 
     void BuildMenu(QMenu* menu);
 
@@ -75,14 +75,14 @@ private:
 // The platform services, with the window's voice.
 class SpeakingPlatformServices final : public QtPlatformServices {
 public:
-    SpeakingPlatformServices(QWidget* window, ReadAloud& readAloud)
-        : QtPlatformServices(window), readAloud_(readAloud) {}
+    SpeakingPlatformServices(QWidget* window, SpeechMenu& speechMenu)
+        : QtPlatformServices(window), speechMenu_(speechMenu) {}
 
-    bool Speak(std::string_view words) override { return readAloud_.Speak(words); }
-    void StopSpeaking() override { readAloud_.StopSpeaking(); }
+    bool Speak(std::string_view words) override { return speechMenu_.Speak(words); }
+    void StopSpeaking() override { speechMenu_.StopSpeaking(); }
 
 private:
-    ReadAloud& readAloud_;
+    SpeechMenu& speechMenu_;
 };
 
 }  // namespace larkspan

@@ -2,7 +2,7 @@
 //
 // SPDX-License-Identifier: MIT
 
-#include "window/speech_service.h"
+#include "voice/speech_service.h"
 
 #include <algorithm>
 #include <chrono>

@@ -2,7 +2,7 @@
 //
 // SPDX-License-Identifier: MIT
 
-#include "window/jpeg_scans.h"
+#include "picture/jpeg_scans.h"
 
 #include <cstddef>
 #include <cstring>

@@ -4,8 +4,6 @@
 
 #pragma once
 
-#include <QRect>
-
 namespace larkspan {
 
 // The layout is drawn in twips, 1/1440 inch. At 15 twips to a logical pixel
@@ -20,11 +18,6 @@ struct TwipsRect {
     int top;
     int width;
     int height;
-
-    QRect ToPixels() const {
-        return {TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width),
-                TwipsToPixels(height)};
-    }
 };
 
 }  // namespace larkspan

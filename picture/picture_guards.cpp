@@ -2,7 +2,7 @@
 //
 // SPDX-License-Identifier: MIT
 
-#include "window/picture_guards.h"
+#include "picture/picture_guards.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,7 +2,7 @@
 //
 // SPDX-License-Identifier: MIT
 
-#include "window/speech_settings.h"
+#include "voice/speech_settings.h"
 
 #include <array>
 #include <cerrno>

@@ -2,7 +2,7 @@
 //
 // SPDX-License-Identifier: MIT
 
-#include "window/program_folder.h"
+#include "study/program_folder.h"
 
 #include <cstdlib>
 #include <pwd.h>
@@ -11,10 +11,10 @@
 #include <unistd.h>
 #include <vector>
 
+#include "study/build_info.h"
 #include "study/first_run.h"
 #include "study/folder_names.h"
 #include "study/load_study.h"
-#include "window/build_info.h"
 
 namespace larkspan {
 

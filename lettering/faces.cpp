@@ -2,7 +2,7 @@
 //
 // SPDX-License-Identifier: MIT
 
-#include "window/faces.h"
+#include "lettering/faces.h"
 
 #include <QStringList>
 

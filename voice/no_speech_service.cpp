@@ -4,7 +4,7 @@
 
 // The speech service of a copy built without speech: there is none.
 
-#include "window/speech_service.h"
+#include "voice/speech_service.h"
 
 namespace larkspan {
 

@@ -2,14 +2,14 @@
 //
 // SPDX-License-Identifier: MIT
 
-#include "window/title_text.h"
+#include "lettering/title_text.h"
 
 #include <QTextBoundaryFinder>
 
+#include "lettering/faces.h"
+#include "lettering/qt_text.h"
 #include "stepping/display_text.h"
-#include "window/faces.h"
-#include "window/form1_layout.h"
-#include "window/qt_text.h"
+#include "stepping/twips.h"
 
 namespace larkspan {
 
@@ -25,11 +25,11 @@ QString WithoutTrailingBlanks(QString text) {
 }  // namespace
 
 QFont TitleFont() {
-    return SansFont(form1_layout::kTitlePointSize, true);
+    return SansFont(kTitlePointSize, true);
 }
 
 int TitleWidth() {
-    return form1_layout::kTitle.place.ToPixels().width();
+    return TwipsToPixels(kTitleWidthTwips);
 }
 
 QString ShownTitle(std::string_view title, const QFontMetrics& metrics, int width) {

@@ -2,7 +2,7 @@
 //
 // SPDX-License-Identifier: MIT
 
-#include "window/read_aloud.h"
+#include "window/speech_menu.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -43,14 +43,14 @@ QString MenuText(QString name) {
 
 }  // namespace
 
-ReadAloud::ReadAloud(std::filesystem::path programFolder, QObject* parent)
+SpeechMenu::SpeechMenu(std::filesystem::path programFolder, QObject* parent)
     : QObject(parent),
       programFolder_(std::move(programFolder)),
       settings_(LoadSpeechSettings(programFolder_)),
       unavailable_(SpeechService::WhyUnavailable()) {
-    connect(&service_, &SpeechService::Ready, this, &ReadAloud::ShowVoices);
-    connect(&service_, &SpeechService::Unavailable, this, &ReadAloud::BecomeUnavailable);
-    connect(&service_, &SpeechService::Finished, this, &ReadAloud::Finished);
+    connect(&service_, &SpeechService::Ready, this, &SpeechMenu::ShowVoices);
+    connect(&service_, &SpeechService::Unavailable, this, &SpeechMenu::BecomeUnavailable);
+    connect(&service_, &SpeechService::Finished, this, &SpeechMenu::Finished);
     connect(&service_, &SpeechService::Failed, this, [this](const QString& why) {
         if (readAloud_ && readAloud_->isChecked()) {
             emit Failed(why);
@@ -68,7 +68,7 @@ ReadAloud::ReadAloud(std::filesystem::path programFolder, QObject* parent)
     }
 }
 
-void ReadAloud::BuildMenu(QMenu* menu) {
+void SpeechMenu::BuildMenu(QMenu* menu) {
     menu->setToolTipsVisible(true);
     readAloud_ = menu->addAction(QStringLiteral("Read &Aloud"));
     readAloud_->setObjectName(QStringLiteral("ReadAloud"));
@@ -112,17 +112,17 @@ void ReadAloud::BuildMenu(QMenu* menu) {
     Describe();
 }
 
-bool ReadAloud::StartsOn() const {
+bool SpeechMenu::StartsOn() const {
     return settings_.readAloud && unavailable_.isEmpty();
 }
 
-void ReadAloud::Draw(const ReadAloudItem& item) {
+void SpeechMenu::Draw(const ReadAloudItem& item) {
     if (readAloud_ && readAloud_->isChecked() != item.checked) {
         readAloud_->setChecked(item.checked);
     }
 }
 
-bool ReadAloud::Speak(std::string_view words) {
+bool SpeechMenu::Speak(std::string_view words) {
     if (!unavailable_.isEmpty()) {
         return false;
     }
@@ -131,15 +131,15 @@ bool ReadAloud::Speak(std::string_view words) {
     return true;
 }
 
-void ReadAloud::StopSpeaking() {
+void SpeechMenu::StopSpeaking() {
     service_.Stop();
 }
 
-void ReadAloud::StartService() {
+void SpeechMenu::StartService() {
     service_.Start(QString::fromStdString(settings_.voice), RateValue(settings_.rate));
 }
 
-void ReadAloud::ShowVoices(const QStringList& voices, const QString& voice) {
+void SpeechMenu::ShowVoices(const QStringList& voices, const QString& voice) {
     voices_->clear();
     for (const QString& name : voices) {
         QAction* item = voices_->addAction(MenuText(name));
@@ -157,7 +157,7 @@ void ReadAloud::ShowVoices(const QStringList& voices, const QString& voice) {
 // Turned on from the menu, the user waits to hear something and is told why
 // not; left on from a run before, the item says why, and no box comes up
 // at every start until the service is installed.
-void ReadAloud::BecomeUnavailable(const QString& why) {
+void SpeechMenu::BecomeUnavailable(const QString& why) {
     unavailable_ = QStringLiteral("Read Aloud cannot speak: %1").arg(why);
     Describe();
     if (readAloud_ && readAloud_->isChecked()) {
@@ -171,7 +171,7 @@ void ReadAloud::BecomeUnavailable(const QString& why) {
 
 // A disabled item says why, in its tip and in the status line, for the
 // mouse and for a screen reader alike.
-void ReadAloud::Describe() {
+void SpeechMenu::Describe() {
     if (!readAloud_) {
         return;
     }
@@ -188,13 +188,13 @@ void ReadAloud::Describe() {
     }
 }
 
-void ReadAloud::ChooseRate(SpeechRate rate) {
+void SpeechMenu::ChooseRate(SpeechRate rate) {
     settings_.rate = rate;
     Save();
     service_.SetRate(RateValue(rate));
 }
 
-void ReadAloud::Save() {
+void SpeechMenu::Save() {
     // A program folder that cannot be written keeps the choice for this run.
     (void)SaveSpeechSettings(programFolder_, settings_);
 }

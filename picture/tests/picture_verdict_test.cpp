@@ -16,11 +16,11 @@
 #include <QImageWriter>
 #include <gtest/gtest.h>
 
+#include "picture/picture_loader.h"
 #include "testing/child_process.h"
 #include "testing/hostile_pictures.h"
 #include "testing/row_name.h"
 #include "testing/temp_folder.h"
-#include "window/picture_loader.h"
 
 namespace larkspan {
 

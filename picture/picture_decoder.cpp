@@ -2,7 +2,7 @@
 //
 // SPDX-License-Identifier: MIT
 
-#include "window/picture_decoder.h"
+#include "picture/picture_decoder.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -142,7 +142,7 @@ PictureDecoder::JobHandle PictureDecoder::Start(const std::string& path, QSize s
     return job;
 }
 
-void PictureDecoder::Release(const JobHandle& job) {
+void PictureDecoder::StopHolding(const JobHandle& job) {
     if (ahead_ == job) {
         ahead_.reset();
     }
@@ -151,7 +151,7 @@ void PictureDecoder::Release(const JobHandle& job) {
     }
 }
 
-void PictureDecoder::Drop(const JobHandle& job) {
+void PictureDecoder::Abandon(const JobHandle& job) {
     if (!job) {
         return;
     }
@@ -177,15 +177,15 @@ std::optional<DecodedPicture> PictureDecoder::Decode(const std::string& path, QS
         if (!job->ended.wait_until(lock, deadline, [&] { return job->done; })) {
             lock.unlock();
             if (late_ != job) {
-                Drop(late_);
+                Abandon(late_);
             }
-            Release(job);
+            StopHolding(job);
             late_ = job;
             return std::nullopt;
         }
         DecodedPicture decoded = job->result;
         lock.unlock();
-        Release(job);
+        StopHolding(job);
         // Replaced or touched since it was decoded ahead: decoded again.
         if (decoded.file == now || attempt == 1) {
             return decoded;
@@ -194,14 +194,14 @@ std::optional<DecodedPicture> PictureDecoder::Decode(const std::string& path, QS
     }
 }
 
-void PictureDecoder::Keep(const std::optional<std::string>& shown,
-                          const std::optional<std::string>& ahead, QSize size) {
+void PictureDecoder::WantOnly(const std::optional<std::string>& shown,
+                              const std::optional<std::string>& ahead, QSize size) {
     if (late_ && !(shown && IsFor(late_, *shown, size))) {
-        Drop(late_);
+        Abandon(late_);
         late_.reset();
     }
     if (ahead_ && !(ahead && IsFor(ahead_, *ahead, size))) {
-        Drop(ahead_);
+        Abandon(ahead_);
         ahead_.reset();
     }
     if (ahead_ && IsDone(*ahead_) && ahead_->result.file != IdentityOf(ahead_->path)) {

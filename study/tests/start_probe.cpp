@@ -11,7 +11,7 @@
 
 #include "stepping/form1_state.h"
 #include "study/load_study.h"
-#include "window/program_folder.h"
+#include "study/program_folder.h"
 
 int main() {
     using namespace larkspan;

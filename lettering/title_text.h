@@ -18,6 +18,12 @@ namespace larkspan {
 // window shows it so, and the study checker measures it so, to warn of a
 // title that will not fit.
 
+// The title label's line as the window lays it out: its width in twips and
+// its face's size. Here rather than in the window's legend, which takes them
+// from here, because the checker measures titles without a window.
+inline constexpr int kTitleWidthTwips = 6975;
+inline constexpr double kTitlePointSize = 12;
+
 // The title label's font, and the width of its line in logical pixels.
 QFont TitleFont();
 int TitleWidth();

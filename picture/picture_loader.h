@@ -14,7 +14,7 @@
 #include <QImage>
 #include <QSize>
 
-#include "window/picture_verdict.h"
+#include "picture/picture_verdict.h"
 
 namespace larkspan {
 

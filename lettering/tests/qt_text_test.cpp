@@ -2,7 +2,7 @@
 //
 // SPDX-License-Identifier: MIT
 
-#include "window/qt_text.h"
+#include "lettering/qt_text.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 //
 // SPDX-License-Identifier: MIT
 
-#include "window/program_folder.h"
+#include "study/program_folder.h"
 
 #include <chrono>
 #include <cstdlib>

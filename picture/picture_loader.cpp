@@ -2,7 +2,7 @@
 //
 // SPDX-License-Identifier: MIT
 
-#include "window/picture_loader.h"
+#include "picture/picture_loader.h"
 
 #include <cstdio>
 #include <limits>
@@ -12,11 +12,11 @@
 
 #include <QImageReader>
 
+#include "picture/jpeg_scans.h"
+#include "picture/picture_guards.h"
 #include "stepping/form1_state.h"
+#include "stepping/twips.h"
 #include "study/file_access.h"
-#include "window/jpeg_scans.h"
-#include "window/picture_guards.h"
-#include "window/twips.h"
 
 namespace larkspan {
 
