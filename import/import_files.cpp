@@ -157,7 +157,7 @@ struct PlannedNames {
     std::set<fs::path> here;
 
     bool Taken(const fs::path& path) const {
-        return before.contains(path) || here.contains(path) || NamesSomething(path);
+        return before.contains(path) || here.contains(path) || AnythingIsAt(path);
     }
 };
 
@@ -283,12 +283,12 @@ std::string WriteStudy(const PlannedStudy& plan) {
                    " cannot be made: " + error.message();
         }
         for (const auto& [path, bytes] : plan.pictures) {
-            if (NamesSomething(path) || !WriteFileAtomically(path, bytes)) {
+            if (AnythingIsAt(path) || !WriteFileAtomically(path, bytes)) {
                 return "the picture " + path.string() + " cannot be written";
             }
         }
     }
-    if (NamesSomething(plan.study.file) || !WriteFileAtomically(plan.study.file, plan.text)) {
+    if (AnythingIsAt(plan.study.file) || !WriteFileAtomically(plan.study.file, plan.text)) {
         return "the study " + plan.study.file.string() + " cannot be written";
     }
     return {};
