@@ -8,7 +8,7 @@
 #include <array>
 #include <string_view>
 
-#include "window/build_info.h"
+#include "study/build_info.h"
 
 namespace larkspan {
 

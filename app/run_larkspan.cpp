@@ -18,15 +18,15 @@
 
 #include "app/command_line.h"
 #include "app/program_icon.h"
+#include "lettering/faces.h"
+#include "lettering/qt_text.h"
+#include "picture/picture_decoder.h"
+#include "study/build_info.h"
 #include "study/folder_names.h"
 #include "study/open_study.h"
-#include "window/build_info.h"
-#include "window/faces.h"
+#include "study/program_folder.h"
 #include "window/form1.h"
-#include "window/picture_decoder.h"
-#include "window/program_folder.h"
 #include "window/qt_platform_services.h"
-#include "window/qt_text.h"
 
 namespace larkspan {
 

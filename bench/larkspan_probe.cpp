@@ -10,9 +10,9 @@
 #include <QApplication>
 
 #include "bench/first_paint.h"
-#include "window/faces.h"
+#include "lettering/faces.h"
+#include "lettering/qt_text.h"
 #include "window/form1.h"
-#include "window/qt_text.h"
 
 int main(int argc, char* argv[]) {
     using namespace larkspan;

@@ -36,19 +36,19 @@
 #include "bench/review_figures.h"
 #include "bench/speech_latency.h"
 #include "checker/study_check.h"
+#include "lettering/faces.h"
+#include "lettering/title_text.h"
+#include "picture/picture_decoder.h"
+#include "picture/picture_loader.h"
 #include "stepping/display_text.h"
 #include "stepping/step.h"
 #include "study/load_study.h"
 #include "study/select_study.h"
 #include "testing/hostile_pictures.h"
 #include "testing/null_platform.h"
-#include "window/faces.h"
 #include "window/form1.h"
 #include "window/form1_layout.h"
-#include "window/picture_decoder.h"
-#include "window/picture_loader.h"
 #include "window/qt_platform_services.h"
-#include "window/title_text.h"
 
 namespace larkspan {
 

@@ -15,12 +15,12 @@
 #include "checker/command_line.h"
 #include "checker/output_file.h"
 #include "checker/quoted_text.h"
+#include "lettering/faces.h"
+#include "lettering/title_text.h"
+#include "picture/picture_loader.h"
+#include "study/build_info.h"
 #include "study/folder_names.h"
-#include "window/build_info.h"
-#include "window/faces.h"
-#include "window/picture_loader.h"
-#include "window/program_folder.h"
-#include "window/title_text.h"
+#include "study/program_folder.h"
 
 namespace {
 

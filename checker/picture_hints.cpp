@@ -116,7 +116,7 @@ std::optional<PictureHints::Found> PictureHints::FindLoosely(const fs::path& wan
     fs::path at = wanted.root_path();
     for (const fs::path& part : wanted.relative_path()) {
         const fs::path exact = at / part;
-        if (part == "." || part == ".." || NamesSomething(exact)) {
+        if (part == "." || part == ".." || AnythingIsAt(exact)) {
             at = exact;
             continue;
         }
@@ -221,7 +221,7 @@ std::string PictureHints::Hint(std::string_view path) {
     const fs::path& library = places_.libraryFolder;
 
     if (!windows && !fixed.empty()) {
-        if (!reasons.empty() && NamesSomething(PictureFileFor(fixed, library))) {
+        if (!reasons.empty() && AnythingIsAt(PictureFileFor(fixed, library))) {
             return lead + Write(fixed) + ", which names a file that is there";
         }
         const bool relative = fs::path(fixed).is_relative();

@@ -318,7 +318,7 @@ private:
             return;
         }
         CheckPictureFile(beside->file, path, nullptr);
-        if (!NamesSomething(inLibrary)) {
+        if (!AnythingIsAt(inLibrary)) {
             // A path that climbs out of the study's folder names no picture
             // that goes into the library with the study.
             const fs::path normal = fs::path(path).lexically_normal();

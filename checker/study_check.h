@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "checker/finding.h"
+#include "picture/picture_verdict.h"
 #include "study/line_list.h"
-#include "window/picture_verdict.h"
 
 namespace larkspan {
 

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "window/jpeg_scans.h"
+#include "picture/jpeg_scans.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace larkspan;

@@ -43,7 +43,7 @@ ctest --test-dir build-sanitize --output-on-failure --parallel "$jobs"
 phase "Building the window's tests with ThreadSanitizer in build-threads/"
 cmake -S . -B build-threads -DLARKSPAN_BUILD_TESTS=ON -DLARKSPAN_WARNINGS_AS_ERRORS=ON \
     -DLARKSPAN_SANITIZE_THREADS=ON
-cmake --build build-threads --parallel "$jobs" --target window_tests
+cmake --build build-threads --parallel "$jobs" --target window_tests picture_tests
 phase "Running the picture tests under ThreadSanitizer"
 ctest --test-dir build-threads --output-on-failure --parallel "$jobs" \
     -R 'Picture|LookAhead|BusyMachine|DecodeBudget'

@@ -45,7 +45,7 @@ void ReadStepAloud(Form1State& state, PlatformServices& platform) {
     if (!state.ReadAloud.checked) {
         return;
     }
-    const SpokenStep step = SpeakStep(state);
+    const SpokenStep step = StepInWords(state);
     if (step.words.empty()) {
         Silence(state, platform);
         return;

@@ -20,7 +20,7 @@ std::string FileNameOf(std::string_view path) {
 
 }  // namespace
 
-SpokenStep SpeakStep(const Form1State& state) {
+SpokenStep StepInWords(const Form1State& state) {
     using Kind = SpokenStep::Kind;
     const long cursor = state.TxtCurrentListIndex;
     if (cursor < 0 || cursor >= state.List1.Count()) {

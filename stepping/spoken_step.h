@@ -31,6 +31,6 @@ struct SpokenStep {
 };
 
 // Read off the record as a step or a load leaves it.
-SpokenStep SpeakStep(const Form1State& state);
+SpokenStep StepInWords(const Form1State& state);
 
 }  // namespace larkspan

@@ -337,7 +337,7 @@ FileDescriptor::~FileDescriptor() {
     }
 }
 
-bool NamesSomething(const fs::path& path) {
+bool AnythingIsAt(const fs::path& path) {
     std::error_code error;
     return fs::symlink_status(path, error).type() != fs::file_type::not_found && !error;
 }

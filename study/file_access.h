@@ -35,7 +35,7 @@ private:
 };
 
 // Whether anything at all is at `path`, a link that leads nowhere included.
-bool NamesSomething(const std::filesystem::path& path);
+bool AnythingIsAt(const std::filesystem::path& path);
 
 // The whole content of a regular file (a link to one counts) of at most
 // `mostBytes`. A folder, FIFO, socket or device, a bigger file, or a file

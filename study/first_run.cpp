@@ -37,7 +37,7 @@ bool CreateLibraryFromSamples(const fs::path& programFolder, const fs::path& sam
         return false;
     }
     const fs::path library = LibraryFolder(programFolder);
-    if (NamesSomething(library)) {
+    if (AnythingIsAt(library)) {
         return false;
     }
     // mkdir, which fails on any existing name, is the last word on whether the
@@ -52,7 +52,7 @@ bool CreateLibraryFromSamples(const fs::path& programFolder, const fs::path& sam
     CopyMatchingFiles(samplesFolder, library, kStudyPattern);
 
     if (const fs::path currentStudy = CurrentStudyFile(programFolder);
-        !NamesSomething(currentStudy)) {
+        !AnythingIsAt(currentStudy)) {
         CopyFileAtomically(library / currentSample, currentStudy);
     }
     return true;

@@ -92,7 +92,7 @@ fs::path LibraryFolder(const fs::path& programFolder) {
 }
 
 fs::path CurrentStudyFile(const fs::path& programFolder) {
-    return FindIgnoringCase(programFolder, "default.ini", NamesSomething)
+    return FindIgnoringCase(programFolder, "default.ini", AnythingIsAt)
         .value_or(programFolder / "default.ini");
 }
 

@@ -150,7 +150,7 @@ std::optional<PictureBesideStudy> FindPictureBesideStudy(std::string_view path,
     if (beside.file == PictureFileFor(path, libraryFolder)) {
         return std::nullopt;
     }
-    beside.found = NamesSomething(beside.file);
+    beside.found = AnythingIsAt(beside.file);
     if (beside.found) {
         beside.line = PictureLineFor(beside.file);
     }

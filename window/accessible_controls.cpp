@@ -302,7 +302,7 @@ private:
 
 // Qt makes a description of a widget the first time one is asked for, which
 // can be while the widget is still being built and is only a plain QWidget.
-void Install(QAccessibleInterface* ours) {
+void ReplaceQtsDescription(QAccessibleInterface* ours) {
     if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(ours->object())) {
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
     }
@@ -315,8 +315,8 @@ Announcer::Announcer(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Announcer"));
     notice_->setObjectName(QStringLiteral("AnnouncerNotice"));
     hide();
-    Install(new QAccessibleWidget(this, QAccessible::StatusBar));
-    Install(new NoticeAccessible(notice));
+    ReplaceQtsDescription(new QAccessibleWidget(this, QAccessible::StatusBar));
+    ReplaceQtsDescription(new NoticeAccessible(notice));
 }
 
 // Orca 43 speaks few things that happen away from the focus: an alert,
@@ -337,7 +337,7 @@ void Announcer::Announce(const QString& words) {
 }
 
 void DescribeAsCoverable(QLabel* label, QAccessible::Role role) {
-    Install(new CoverableAccessible(label, role));
+    ReplaceQtsDescription(new CoverableAccessible(label, role));
 }
 
 void SetCovered(QLabel* label, bool covered) {
@@ -354,18 +354,18 @@ void SetCovered(QLabel* label, bool covered) {
     // its showing from Qt's events, not its visibility; one that first read
     // the label covered would go on taking it for hidden. A new description
     // is a new object to it, which it reads afresh.
-    Install(new CoverableAccessible(label, coverable->role()));
+    ReplaceQtsDescription(new CoverableAccessible(label, coverable->role()));
     if (label->isVisible()) {
         Tell(label, QAccessible::ObjectShow);
     }
 }
 
 void DescribeSpeedList(QComboBox* list) {
-    Install(new SpeedListAccessible(list));
+    ReplaceQtsDescription(new SpeedListAccessible(list));
 }
 
 void DescribeStudyList(StudyList* list) {
-    Install(new StudyListAccessible(list));
+    ReplaceQtsDescription(new StudyListAccessible(list));
 }
 
 }  // namespace accessible_controls

@@ -23,7 +23,7 @@ namespace accessible_controls {
 
 // Makes `ours` the description that assistive technology gets of its
 // object from now on, in place of the one Qt made, if any.
-void Install(QAccessibleInterface* ours);
+void ReplaceQtsDescription(QAccessibleInterface* ours);
 
 // Tells a screen reader, unasked and without moving the focus, what an event
 // changed: the card a step shows, that auto-play runs or stopped.

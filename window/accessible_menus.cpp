@@ -198,7 +198,7 @@ private:
 
 void DescribeItems(QWidget* owner) {
     for (QAction* action : owner->actions()) {
-        accessible_controls::Install(new MenuItemAccessible(action, owner));
+        accessible_controls::ReplaceQtsDescription(new MenuItemAccessible(action, owner));
         if (QMenu* menu = action->menu()) {
             DescribeItems(menu);
         }

@@ -4,8 +4,8 @@
 
 #include "window/accessible_texts.h"
 
+#include "lettering/qt_text.h"
 #include "stepping/display_text.h"
-#include "window/qt_text.h"
 
 namespace larkspan {
 

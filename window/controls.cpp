@@ -11,8 +11,8 @@
 #include <QTextDocument>
 #include <QTextOption>
 
+#include "lettering/qt_text.h"
 #include "stepping/display_text.h"
-#include "window/qt_text.h"
 
 namespace larkspan {
 

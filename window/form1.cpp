@@ -18,11 +18,13 @@
 #include <QSignalBlocker>
 #include <QStyle>
 
+#include "lettering/faces.h"
+#include "lettering/qt_text.h"
+#include "lettering/title_text.h"
 #include "stepping/auto_play.h"
 #include "stepping/display_text.h"
 #include "stepping/look_ahead.h"
 #include "stepping/read_aloud.h"
-#include "stepping/spoken_step.h"
 #include "stepping/step.h"
 #include "study/load_study.h"
 #include "study/select_study.h"
@@ -30,11 +32,9 @@
 #include "window/accessible_menus.h"
 #include "window/accessible_texts.h"
 #include "window/controls.h"
-#include "window/faces.h"
 #include "window/form1_layout.h"
 #include "window/help_texts.h"
-#include "window/qt_text.h"
-#include "window/title_text.h"
+#include "window/screen_reader_policy.h"
 
 namespace larkspan {
 
@@ -66,7 +66,7 @@ Widget* Make(const layout::Control& control, QWidget* parent) {
         widget = new Widget(parent);
     }
     widget->setObjectName(QString::fromLatin1(control.name));
-    widget->setGeometry(control.place.ToPixels());
+    widget->setGeometry(layout::PixelRect(control.place));
     if constexpr (std::is_base_of_v<QLabel, Widget>) {
         widget->setTextFormat(Qt::PlainText);  // a study's title is not markup
     }
@@ -100,8 +100,8 @@ void SetAccessibleDescriptionOnChange(QWidget* widget, const QString& descriptio
 Form1::Form1(std::filesystem::path programFolder, QWidget* parent)
     : QMainWindow(parent),
       programFolder_(std::move(programFolder)),
-      readAloud_(programFolder_),
-      platform_(this, readAloud_),
+      speechMenu_(programFolder_),
+      platform_(this, speechMenu_),
       timer1_(this) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromUtf8(layout::kCaption));
@@ -123,7 +123,7 @@ Form1::Form1(std::filesystem::path programFolder, QWidget* parent)
     timer1_.setInterval(state_.Timer1.intervalMs);
 
     LoadStudy(state_, programFolder_);
-    SetReadAloud(state_, platform_, readAloud_.StartsOn());
+    SetReadAloud(state_, platform_, speechMenu_.StartsOn());
     Draw();
     LookAhead();
     command1_->setFocus();
@@ -145,7 +145,7 @@ void Form1::BuildMenus() {
     }
     exit->setShortcuts(quit);
 
-    readAloud_.BuildMenu(menuBar()->addMenu(QStringLiteral("&Speech")));
+    speechMenu_.BuildMenu(menuBar()->addMenu(QStringLiteral("&Speech")));
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     QAction* basic =
@@ -256,7 +256,7 @@ void Form1::BindEvents() {
                 StepForward(state_, platform_);
                 ReadStepAloud(state_, platform_);
             },
-            Told::Step);
+            Event::Step);
     });
     connect(image1_, &PictureView::clicked, this, [this] {
         Handle(
@@ -264,7 +264,7 @@ void Form1::BindEvents() {
                 StepForward(state_, platform_);
                 ReadStepAloud(state_, platform_);
             },
-            Told::Step);
+            Event::Step);
     });
     connect(command7_, &QPushButton::clicked, this, [this] {
         Handle(
@@ -272,26 +272,26 @@ void Form1::BindEvents() {
                 StepBack(state_, platform_);
                 ReadStepAloud(state_, platform_);
             },
-            Told::Step);
+            Event::Step);
     });
     connect(command2_, &QPushButton::clicked, this, [this] {
-        Handle([this] { StartAutoPlay(state_, platform_); }, Told::AutoPlayStarted);
+        Handle([this] { StartAutoPlay(state_, platform_); }, Event::AutoPlayStarted);
     });
     connect(command3_, &QPushButton::clicked, this,
-            [this] { Handle([this] { StopAutoPlay(state_); }, Told::AutoPlayStopped); });
+            [this] { Handle([this] { StopAutoPlay(state_); }, Event::AutoPlayStopped); });
     connect(command4_, &QPushButton::clicked, this,
             [this] { Handle([this] { RefreshStudyList(state_, programFolder_); }); });
     connect(&timer1_, &QTimer::timeout, this, [this] {
         // A message box runs its own event loop; a tick handled inside it
         // could open another box behind it, and so on.
         if (!platform_.ShowingMessage()) {
-            Handle([this] { TimerTick(state_, platform_); }, Told::Step);
+            Handle([this] { TimerTick(state_, platform_); }, Event::Step);
         }
     });
     platform_.OnPictureArrived([this](PictureHandle picture) {
         Handle([this,
                 &picture] { ShowPictureThatArrivedAloud(state_, platform_, std::move(picture)); },
-               Told::LatePicture);
+               Event::PictureArrived);
     });
     connect(file1_, &StudyList::chosen, this, [this](int row) {
         Handle(
@@ -300,12 +300,12 @@ void Form1::BindEvents() {
                 SelectStudy(state_, programFolder_, platform_);
                 ReadStepAloud(state_, platform_);
             },
-            Told::Study);
+            Event::StudyChosen);
     });
 
-    connect(&readAloud_, &ReadAloud::Switched, this,
+    connect(&speechMenu_, &SpeechMenu::Switched, this,
             [this](bool on) { Handle([this, on] { SetReadAloud(state_, platform_, on); }); });
-    connect(&readAloud_, &ReadAloud::Finished, this, [this] {
+    connect(&speechMenu_, &SpeechMenu::Finished, this, [this] {
         bool intervalStarts = false;
         Handle([this, &intervalStarts] { intervalStarts = SpeakingFinished(state_); });
         // From the end of the words, not from wherever the timer's second was.
@@ -313,7 +313,7 @@ void Form1::BindEvents() {
             timer1_.start();
         }
     });
-    connect(&readAloud_, &ReadAloud::Failed, this, [this](const QString& why) {
+    connect(&speechMenu_, &SpeechMenu::Failed, this, [this](const QString& why) {
         Handle([this, why] { SpeechFailed(state_, platform_, why.toStdString()); });
     });
 
@@ -330,7 +330,7 @@ void Form1::BindEvents() {
 }
 
 template <typename Operation>
-void Form1::Handle(Operation operation, Told told) {
+void Form1::Handle(Operation operation, Event event) {
     if (exiting_) {
         return;
     }
@@ -339,13 +339,13 @@ void Form1::Handle(Operation operation, Told told) {
     operation();
     if (!exiting_) {
         Draw();
-        Tell(told, cursor, state_.Image1.picture != picture);
+        Announce(event, cursor, state_.Image1.picture != picture);
         LookAhead();
     }
 }
 
 void Form1::LookAhead() {
-    platform_.KeepPictures(ShownPictureFile(state_), NextPictureFile(state_));
+    platform_.WantPictures(ShownPictureFile(state_), NextPictureFile(state_));
 }
 
 void Form1::Draw() {
@@ -378,7 +378,7 @@ void Form1::Draw() {
         combo1_->setCurrentIndex(state_.Combo1.ListIndex());
     }
     DrawStudyList();
-    readAloud_.Draw(state_.ReadAloud);
+    speechMenu_.Draw(state_.ReadAloud);
 
     // Starting a running timer would restart its second; only a change of
     // state touches it.
@@ -387,10 +387,10 @@ void Form1::Draw() {
     } else if (!state_.Timer1.enabled && timer1_.isActive()) {
         timer1_.stop();
     }
-    Describe(newText);
+    DescribeForAssistiveTechnology(newText);
 }
 
-void Form1::Describe(bool newText) {
+void Form1::DescribeForAssistiveTechnology(bool newText) {
     // The text area lies over the picture area and the not-available notice,
     // and a picture without see-through parts over the notice.
     const QPixmap picture = image1_->pixmap();
@@ -399,61 +399,20 @@ void Form1::Describe(bool newText) {
     accessible_controls::SetCovered(image1_, state_.TxtFortune.visible);
     accessible_controls::SetCovered(label3_, state_.TxtFortune.visible || pictureCovers);
 
-    // A screen reader reads a text area from its caret to the end of the
-    // line, the heading alone; the description gives the whole card. Only a
-    // card, the end notice or a load write the text: the title line, stepped
-    // onto, leaves the card before in view (the ready notice added).
-    if (!newText) {
-        return;
-    }
-    using Kind = SpokenStep::Kind;
-    const SpokenStep step = SpeakStep(state_);
-    const bool loaded = step.kind == Kind::Title && state_.TxtCurrentListIndex < 0;
-    if (loaded || step.kind == Kind::Question || step.kind == Kind::Answer ||
-        step.kind == Kind::EndNotice) {
-        SetAccessibleDescriptionOnChange(txtFortune_, accessible_texts::Spoken(step));
+    if (newText) {
+        if (const std::optional<QString> card = screen_reader_policy::CardDescription(state_)) {
+            SetAccessibleDescriptionOnChange(txtFortune_, *card);
+        }
     }
 }
 
-void Form1::Tell(Told told, long cursorBefore, bool newPicture) {
-    // A tick that only counts down or blinks has nothing to say.
-    const bool stepped = state_.TxtCurrentListIndex != cursorBefore;
-    const QString card = accessible_texts::Spoken(SpeakStep(state_));
-    switch (told) {
-        case Told::Nothing:
-            break;
-        case Told::Step:
-            if (stepped) {
-                announcer_->Announce(card);
-            }
-            break;
-        case Told::Study:
-            announcer_->Announce(card);
-            break;
-        case Told::AutoPlayStarted:
-            // One announcement for both: a second would cut the first short.
-            if (state_.Timer1.enabled) {
-                QString said = accessible_texts::AutoPlayStarted(state_.Combo1.Text());
-                if (stepped && !card.isEmpty()) {
-                    said += QStringLiteral(". ") + card;
-                }
-                announcer_->Announce(said);
-            }
-            break;
-        case Told::AutoPlayStopped:
-            announcer_->Announce(QString::fromUtf8(accessible_texts::kAutoPlayStopped));
-            break;
-        case Told::LatePicture:
-            // Its step said it was not available.
-            if (newPicture) {
-                announcer_->Announce(card);
-            }
-            break;
-    }
+void Form1::Announce(Event event, long cursorBefore, bool newPicture) {
+    announcer_->Announce(
+        screen_reader_policy::Announcement(event, state_, cursorBefore, newPicture));
 }
 
 void Form1::DrawPicture() {
-    QRect place = layout::kPicture.place.ToPixels();
+    QRect place = layout::PixelRect(layout::kPicture.place);
     place.setSize({TwipsToPixels(state_.Image1.width), TwipsToPixels(state_.Image1.height)});
     image1_->setGeometry(place);
     if (state_.Image1.picture != drawnPicture_) {

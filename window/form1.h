@@ -10,7 +10,8 @@
 #include <QTimer>
 
 #include "stepping/form1_state.h"
-#include "window/read_aloud.h"
+#include "window/screen_reader_policy.h"
+#include "window/speech_menu.h"
 
 class QComboBox;
 class QGroupBox;
@@ -51,20 +52,11 @@ private:
     void DescribeControls();
     void BindEvents();
 
-    // What a screen reader is told after an event, besides what its focus
-    // and the widgets' own descriptions tell it.
-    enum class Told {
-        Nothing,
-        Step,   // the step's card, when the event stepped
-        Study,  // the loaded study's title
-        AutoPlayStarted,
-        AutoPlayStopped,
-        LatePicture,  // a picture that came after its step, when it is shown
-    };
+    using Event = screen_reader_policy::Event;
 
     // Runs one operation on the record, then shows the result and tells it.
     template <typename Operation>
-    void Handle(Operation operation, Told told = Told::Nothing);
+    void Handle(Operation operation, Event event = Event::Other);
 
     // The one place that turns the record into what the widgets show.
     void Draw();
@@ -74,12 +66,13 @@ private:
     void DrawStudyList();
     // What the widgets tell assistive technology about the record, beyond
     // what they show; `newText`: the text area was just given new text.
-    void Describe(bool newText);
-    void Tell(Told told, long cursorBefore, bool newPicture);
+    void DescribeForAssistiveTechnology(bool newText);
+    // Tells a screen reader what `event` changed, as the policy says.
+    void Announce(Event event, long cursorBefore, bool newPicture);
 
     Form1State state_;
     const std::filesystem::path programFolder_;
-    ReadAloud readAloud_;
+    SpeechMenu speechMenu_;
     SpeakingPlatformServices platform_;
     QTimer timer1_;
     bool exiting_ = false;

@@ -4,8 +4,11 @@
 
 #pragma once
 
+#include <QRect>
+
+#include "lettering/title_text.h"
 #include "stepping/form1_state.h"
-#include "window/twips.h"
+#include "stepping/twips.h"
 
 namespace larkspan {
 
@@ -32,7 +35,7 @@ inline constexpr Control kNoPictureNotice{
     {1440, 960, 5535, 2895},
     "The Image Requested in this study is not available. Please check the study file for the "
     "location of the picture file. You may now continue with the study"};
-inline constexpr Control kTitle{"Label2", {240, 0, 6975, 375}, ""};
+inline constexpr Control kTitle{"Label2", {240, 0, kTitleWidthTwips, 375}, ""};
 inline constexpr Control kStoppedLight{"ImageOff", {240, 5160, 150, 150}, ""};
 inline constexpr Control kRunningLight{"ImageOn", {240, 5160, 150, 150}, ""};
 inline constexpr Control kCreditNotice{"Label1", {720, 6240, 6975, 495}, ""};
@@ -50,9 +53,15 @@ inline constexpr Control kStopPause{"Command3", {600, 5520, 1215, 375}, "Stop/Pa
 inline constexpr Control kLibraryList{"File1", {4560, 4680, 3135, 675}, ""};
 inline constexpr Control kStepBack{"Command7", {1920, 5520, 1215, 375}, "<<"};
 
+// Where a control of the legend lies, in logical pixels.
+inline QRect PixelRect(const TwipsRect& place) {
+    return {TwipsToPixels(place.left), TwipsToPixels(place.top), TwipsToPixels(place.width),
+            TwipsToPixels(place.height)};
+}
+
 // Point sizes of the window's two faces.
 inline constexpr double kDefaultPointSize = 8.25;
-inline constexpr double kTitlePointSize = 12;
+inline constexpr double kTitlePointSize = larkspan::kTitlePointSize;
 inline constexpr double kNoticePointSize = 18;
 inline constexpr double kTextAreaPointSize = 14.25;
 

@@ -7,8 +7,8 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "study/build_info.h"
 #include "study/folder_names.h"
-#include "window/build_info.h"
 
 namespace larkspan {
 

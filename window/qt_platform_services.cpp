@@ -9,8 +9,8 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 
+#include "lettering/qt_text.h"
 #include "window/accessible_texts.h"
-#include "window/qt_text.h"
 
 namespace larkspan {
 
@@ -63,9 +63,9 @@ PictureHandle QtPlatformServices::LoadPictureFile(const std::string& path) {
     return decoded ? ToPicture(path, *decoded) : nullptr;
 }
 
-void QtPlatformServices::KeepPictures(const std::optional<std::string>& shown,
+void QtPlatformServices::WantPictures(const std::optional<std::string>& shown,
                                       const std::optional<std::string>& ahead) {
-    decoder_.Keep(shown, ahead, DeviceBox());
+    decoder_.WantOnly(shown, ahead, DeviceBox());
 }
 
 void QtPlatformServices::Beep() {

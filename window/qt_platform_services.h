@@ -14,8 +14,8 @@
 #include <QSize>
 #include <QWidget>
 
+#include "picture/picture_decoder.h"
 #include "stepping/platform_services.h"
-#include "window/picture_decoder.h"
 
 namespace larkspan {
 
@@ -58,8 +58,8 @@ public:
     }
 
     // What the window may want next, to be decoded before it is asked for:
-    // see PictureDecoder::Keep.
-    void KeepPictures(const std::optional<std::string>& shown,
+    // see PictureDecoder::WantOnly.
+    void WantPictures(const std::optional<std::string>& shown,
                       const std::optional<std::string>& ahead);
 
 private:

@@ -13,13 +13,13 @@
 
 #include "running_program.h"
 #include "stepping/display_text.h"
+#include "study/build_info.h"
 #include "study/study_text.h"
 #include "testing/child_process.h"
 #include "testing/hostile_pictures.h"
 #include "testing/row_name.h"
 #include "testing/study_lines.h"
 #include "testing/temp_folder.h"
-#include "window/build_info.h"
 
 namespace larkspan {
 

@@ -30,8 +30,8 @@
 #include <QTimer>
 
 #include "app/run_larkspan.h"
+#include "picture/picture_decoder.h"
 #include "window/form1.h"
-#include "window/picture_decoder.h"
 
 int main(int argc, char* argv[]) {
     using namespace larkspan;

@@ -23,7 +23,7 @@ TEST(SpeakStepTest, SaysWhatEachStepShows) {
     RecordingPlatform platform;
     platform.existingPictures = {"/pictures/femur.jpg"};
     // What the load shows, then one step after another.
-    EXPECT_EQ(SpeakStep(state), (SpokenStep{Kind::Title, "Anatomy: the Leg"}));
+    EXPECT_EQ(StepInWords(state), (SpokenStep{Kind::Title, "Anatomy: the Leg"}));
     const SpokenStep steps[] = {
         {Kind::Title, "Anatomy: the Leg"},
         // Markers go wherever they are, as on the screen, but the case stays.
@@ -39,7 +39,7 @@ TEST(SpeakStepTest, SaysWhatEachStepShows) {
     };
     for (std::size_t i = 0; i < std::size(steps); ++i) {
         StepForward(state, platform);
-        EXPECT_EQ(SpeakStep(state), steps[i]) << "step " << i + 1;
+        EXPECT_EQ(StepInWords(state), steps[i]) << "step " << i + 1;
     }
 }
 
@@ -49,11 +49,11 @@ TEST(SpeakStepTest, BackBeforeTheFirstLineIsTheTitleAgain) {
     StepForward(state, platform);
     StepBack(state, platform);
     EXPECT_EQ(state.TxtCurrentListIndex, -1);
-    EXPECT_EQ(SpeakStep(state), (SpokenStep{Kind::Title, "HISTORY:"}));
+    EXPECT_EQ(StepInWords(state), (SpokenStep{Kind::Title, "HISTORY:"}));
 }
 
 TEST(SpeakStepTest, AStudyWithoutLinesSaysNothing) {
-    EXPECT_EQ(SpeakStep(Form1State{}), SpokenStep{});
+    EXPECT_EQ(StepInWords(Form1State{}), SpokenStep{});
 }
 
 }  // namespace

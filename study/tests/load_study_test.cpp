@@ -238,7 +238,7 @@ TEST_F(LoadStudyTest, AStrayTheUserMayNotReadIsMovedAllTheSame) {
     EXPECT_EQ(RunUnprivileged([&](ChildChecks& checks) {
                   Form1State fresh;
                   LoadStudy(fresh, program.path());
-                  checks.Expect(!NamesSomething(program / "locked.qna"), "the stray has gone");
+                  checks.Expect(!AnythingIsAt(program / "locked.qna"), "the stray has gone");
                   checks.Expect(
                       fs::is_regular_file(fs::symlink_status(program / "QNA" / "locked.qna")),
                       "the library holds it");

@@ -87,7 +87,7 @@ TEST_P(ControlPlaceTest, SitsWhereDesignedWithItsCaptionAndFont) {
     Open("T\r\n");
     const QWidget* widget = Find(c.control);
     ASSERT_NE(widget, nullptr);
-    EXPECT_EQ(widget->geometry(), c.control.place.ToPixels());
+    EXPECT_EQ(widget->geometry(), PixelRect(c.control.place));
     const QFontInfo used(widget->font());
     EXPECT_TRUE(FacesOf(c.face).contains(used.family())) << used.family().toStdString();
     EXPECT_DOUBLE_EQ(used.pointSizeF(), c.points);

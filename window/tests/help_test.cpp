@@ -4,8 +4,8 @@
 
 #include <QMenuBar>
 
+#include "study/build_info.h"
 #include "testing/row_name.h"
-#include "window/build_info.h"
 #include "window/tests/help_boxes.h"
 #include "window/tests/window_fixture.h"
 

@@ -50,7 +50,7 @@ TEST(PictureDecoderTest, APictureNoLongerWantedIsNotHandedOver) {
     bool arrived = false;
     PictureDecoder decoder([&](const std::string&, const DecodedPicture&) { arrived = true; });
     EXPECT_EQ(decoder.Decode(path, {387, 257}, 0ms), std::nullopt);
-    decoder.Keep(std::nullopt, std::nullopt, {387, 257});  // the step has moved on
+    decoder.WantOnly(std::nullopt, std::nullopt, {387, 257});  // the step has moved on
     WaitForPictureDecoding();
     EXPECT_FALSE(arrived);
 }

@@ -11,8 +11,8 @@
 #include <QLabel>
 #include <QListWidget>
 
+#include "picture/picture_loader.h"
 #include "testing/hostile_pictures.h"
-#include "window/picture_loader.h"
 #include "window/qt_platform_services.h"
 #include "window/tests/window_fixture.h"
 
@@ -157,7 +157,7 @@ TEST_F(PictureWindowTest, APictureShowsStretchedInPlaceOfTheText) {
     auto* picture = Find<QLabel>(kPicture);
     EXPECT_TRUE(picture->isVisible());
     // In the picture area's place, at the size a picture step gives it.
-    QRect shown = kPicture.place.ToPixels();
+    QRect shown = PixelRect(kPicture.place);
     shown.setSize(PictureBox());
     EXPECT_EQ(picture->geometry(), shown);
     EXPECT_FALSE(picture->pixmap().isNull());

@@ -7,7 +7,7 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
-#include "window/faces.h"
+#include "lettering/faces.h"
 
 // Widgets need an application object, and the tests need no display.
 int main(int argc, char* argv[]) {

@@ -11,7 +11,7 @@
 #include <QMenu>
 
 #include "testing/speech_stack.h"
-#include "window/speech_settings.h"
+#include "voice/speech_settings.h"
 #include "window/tests/window_fixture.h"
 
 namespace larkspan {

@@ -2,7 +2,7 @@
 //
 // SPDX-License-Identifier: MIT
 
-#include "window/title_text.h"
+#include "lettering/title_text.h"
 
 #include <optional>
 #include <string>

@@ -15,10 +15,10 @@
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
+#include "picture/picture_decoder.h"
 #include "testing/temp_folder.h"
 #include "window/form1.h"
 #include "window/form1_layout.h"
-#include "window/picture_decoder.h"
 
 namespace larkspan {
 

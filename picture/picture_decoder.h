@@ -1,0 +1,83 @@
+// SPDX-FileCopyrightText: the Larkspan developers
+//
+// SPDX-License-Identifier: MIT
+
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QObject>
+#include <QSize>
+
+#include "picture/picture_loader.h"
+
+namespace larkspan {
+
+// Decodes pictures on threads of their own, so that no decoder, however
+// slow or hostile its picture, holds the window up, and so that the picture
+// the next steps will reach can be decoded while the card before it is read.
+//
+// The hand-over: the event thread makes a job (a path and a size) and queues
+// it; a decoding thread takes it, decodes with the loader, stores the result
+// in the job under the job's lock and wakes whoever waits on it, then posts
+// the job back to the event thread, where the decoder hands it on. Nothing
+// else is shared: the state record, the platform services and every widget
+// stay on the event thread, and a decoding thread touches nothing but its
+// job and its copy of the file's bytes. A job nobody wants any more is
+// abandoned: it is not started, or stops at its decoder's next read, and
+// nobody waits for it, not the window and not the program's exit.
+class PictureDecoder : public QObject {
+    Q_OBJECT
+public:
+    struct Job;
+    using JobHandle = std::shared_ptr<Job>;
+
+    // `arrived` is called on the event thread with a picture a Decode gave
+    // up waiting for, once it has been decoded (shown or refused).
+    using Arrived = std::function<void(const std::string& path, const DecodedPicture&)>;
+
+    explicit PictureDecoder(Arrived arrived, QObject* parent = nullptr);
+    ~PictureDecoder() override;
+
+    // The picture at `path` decoded at `size` device pixels as the file is
+    // now: the look-ahead's when it decoded this very file, otherwise
+    // decoded now. Waits at most `most` for it; nothing when it took
+    // longer, and it is then handed to `arrived` when it is done.
+    std::optional<DecodedPicture> Decode(const std::string& path, QSize size,
+                                         std::chrono::milliseconds most);
+
+    // Holds what the window may want next and drops the rest: decodes
+    // `ahead` (the picture the next forward steps reach) before it is asked
+    // for, and keeps a job that a step gave up waiting for only while that
+    // step's picture is `shown`.
+    void WantOnly(const std::optional<std::string>& shown, const std::optional<std::string>& ahead,
+                  QSize size);
+
+    // Decoding threads at work, abandoned jobs' included: for tests, which
+    // wait for them before their process ends.
+    static int BusyThreads();
+
+private:
+    JobHandle Start(const std::string& path, QSize size);
+    // Stops `job`, which nobody wants any more: it is not started, or stops
+    // at its decoder's next read.
+    void Abandon(const JobHandle& job);
+    // No longer holds `job` as the look-ahead's or the late step's, if it is
+    // either; the job itself goes on.
+    void StopHolding(const JobHandle& job);
+    // Hands on the jobs the decoding threads have finished.
+    Q_INVOKABLE void TakeEnded();
+
+    struct Queue;
+    std::shared_ptr<Queue> queue_;
+    Arrived arrived_;
+    JobHandle ahead_;  // the picture the next steps reach
+    JobHandle late_;   // the picture a step gave up waiting for
+};
+
+}  // namespace larkspan

@@ -1,0 +1,64 @@
+// SPDX-FileCopyrightText: the Larkspan developers
+//
+// SPDX-License-Identifier: MIT
+
+#include "picture/picture_guards.h"
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+
+namespace larkspan {
+
+std::chrono::nanoseconds ThreadCpuTime() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+DecodeBudget::DecodeBudget(std::chrono::milliseconds budget, const std::atomic<bool>* abandoned)
+    : budget_(budget),
+      abandoned_(abandoned),
+      cpuAtStart_(ThreadCpuTime()),
+      wallAtStart_(std::chrono::steady_clock::now()),
+      nextCpuLook_(wallAtStart_ + budget) {}
+
+bool DecodeBudget::Spent() {
+    if (Abandoned()) {
+        return true;
+    }
+    // A thread uses no more of the processor than the clock shows passing,
+    // so until the budget has passed by the clock it cannot be spent. After
+    // that the processor's count is asked for (a system call, where the
+    // clock is not) now and then, not at every read.
+    const auto now = std::chrono::steady_clock::now();
+    if (now < nextCpuLook_) {
+        return false;
+    }
+    nextCpuLook_ = now + std::chrono::milliseconds(5);
+    return Used() > budget_;
+}
+
+std::chrono::milliseconds DecodeBudget::Used() const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(ThreadCpuTime() - cpuAtStart_);
+}
+
+DeadlineDevice::DeadlineDevice(std::string_view data, DecodeBudget& budget, qint64 mostPerRead)
+    : data_(data), budget_(budget), mostPerRead_(mostPerRead) {}
+
+qint64 DeadlineDevice::readData(char* data, qint64 most) {
+    if (ranOut_ || budget_.Spent()) {
+        ranOut_ = true;
+        return -1;
+    }
+    const auto from = static_cast<std::size_t>(pos());
+    if (from >= data_.size()) {
+        return 0;
+    }
+    const std::size_t count =
+        std::min(data_.size() - from, static_cast<std::size_t>(std::min(most, mostPerRead_)));
+    std::memcpy(data, data_.data() + from, count);
+    return static_cast<qint64>(count);
+}
+
+}  // namespace larkspan

@@ -1,0 +1,61 @@
+// SPDX-FileCopyrightText: the Larkspan developers
+//
+// SPDX-License-Identifier: MIT
+
+#include "window/screen_reader_policy.h"
+
+#include "stepping/spoken_step.h"
+#include "window/accessible_texts.h"
+
+namespace larkspan::screen_reader_policy {
+
+QString Announcement(Event event, const Form1State& state, long cursorBefore, bool newPicture) {
+    // A tick that only counts down or blinks has nothing to say.
+    const bool stepped = state.TxtCurrentListIndex != cursorBefore;
+    const QString card = accessible_texts::Spoken(StepInWords(state));
+    switch (event) {
+        case Event::Other:
+            break;
+        case Event::Step:
+            if (stepped) {
+                return card;
+            }
+            break;
+        case Event::StudyChosen:
+            return card;
+        case Event::AutoPlayStarted:
+            // One announcement for both: a second would cut the first short.
+            if (state.Timer1.enabled) {
+                QString said = accessible_texts::AutoPlayStarted(state.Combo1.Text());
+                if (stepped && !card.isEmpty()) {
+                    said += QStringLiteral(". ") + card;
+                }
+                return said;
+            }
+            break;
+        case Event::AutoPlayStopped:
+            return QString::fromUtf8(accessible_texts::kAutoPlayStopped);
+        case Event::PictureArrived:
+            // Its step said it was not available.
+            if (newPicture) {
+                return card;
+            }
+            break;
+    }
+    return {};
+}
+
+std::optional<QString> CardDescription(const Form1State& state) {
+    // Only a card, the end notice or a load write the text: the title line,
+    // stepped onto, leaves the card before in view (the ready notice added).
+    using Kind = SpokenStep::Kind;
+    const SpokenStep step = StepInWords(state);
+    const bool loaded = step.kind == Kind::Title && state.TxtCurrentListIndex < 0;
+    if (loaded || step.kind == Kind::Question || step.kind == Kind::Answer ||
+        step.kind == Kind::EndNotice) {
+        return accessible_texts::Spoken(step);
+    }
+    return std::nullopt;
+}
+
+}  // namespace larkspan::screen_reader_policy

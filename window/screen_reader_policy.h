@@ -1,0 +1,43 @@
+// SPDX-FileCopyrightText: the Larkspan developers
+//
+// SPDX-License-Identifier: MIT
+
+#pragma once
+
+#include <optional>
+
+#include <QString>
+
+#include "stepping/form1_state.h"
+
+namespace larkspan {
+
+// What a screen reader is told after an event, unasked, besides what its
+// focus and the widgets' own descriptions tell it: what is said when, read
+// off the record, apart from the window that says it.
+namespace screen_reader_policy {
+
+// What an event did, as far as what is told depends on it.
+enum class Event {
+    Other,  // nothing is told
+    Step,   // the step's card, when the event stepped
+    StudyChosen,
+    AutoPlayStarted,
+    AutoPlayStopped,
+    PictureArrived,  // a picture that came after its step
+};
+
+// What is announced once `event` has left the record as `state`, which
+// before it had its cursor at `cursorBefore`; `newPicture`: the picture
+// area was given another picture. Empty when nothing is.
+QString Announcement(Event event, const Form1State& state, long cursorBefore, bool newPicture);
+
+// What the text area is to describe itself as once it was given new text:
+// the whole card, since a screen reader reads a text area from its caret to
+// the end of the line, the heading alone. Nothing when the new text is no
+// card and the description stays as it was.
+std::optional<QString> CardDescription(const Form1State& state);
+
+}  // namespace screen_reader_policy
+
+}  // namespace larkspan

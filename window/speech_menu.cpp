@@ -1,0 +1,202 @@
+// SPDX-FileCopyrightText: the Larkspan developers
+//
+// SPDX-License-Identifier: MIT
+
+#include "window/speech_menu.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCoreApplication>
+#include <QMenu>
+
+namespace larkspan {
+
+namespace {
+
+// The service's rate for each, about three quarters and one and a half
+// times the normal pace as speech-dispatcher's espeak-ng voices speak.
+double RateValue(SpeechRate rate) {
+    switch (rate) {
+        case SpeechRate::Slower:
+            return -0.45;
+        case SpeechRate::Normal:
+            break;
+        case SpeechRate::Faster:
+            return 0.3;
+    }
+    return 0;
+}
+
+constexpr struct {
+    SpeechRate rate;
+    const char* text;
+    const char* name;
+} kRates[] = {
+    {SpeechRate::Slower, "&Slower", "Slower"},
+    {SpeechRate::Normal, "&Normal", "Normal"},
+    {SpeechRate::Faster, "&Faster", "Faster"},
+};
+
+QString MenuText(QString name) {
+    return name.replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
+}  // namespace
+
+SpeechMenu::SpeechMenu(std::filesystem::path programFolder, QObject* parent)
+    : QObject(parent),
+      programFolder_(std::move(programFolder)),
+      settings_(LoadSpeechSettings(programFolder_)),
+      unavailable_(SpeechService::WhyUnavailable()) {
+    connect(&service_, &SpeechService::Ready, this, &SpeechMenu::ShowVoices);
+    connect(&service_, &SpeechService::Unavailable, this, &SpeechMenu::BecomeUnavailable);
+    connect(&service_, &SpeechService::Finished, this, &SpeechMenu::Finished);
+    connect(&service_, &SpeechService::Failed, this, [this](const QString& why) {
+        if (readAloud_ && readAloud_->isChecked()) {
+            emit Failed(why);
+        }
+    });
+    // The program ends without tearing its window down. Leaving the service
+    // takes a few milliseconds, or as long as reaching it still takes when
+    // the program ends while it does.
+    if (const QCoreApplication* application = QCoreApplication::instance()) {
+        connect(application, &QCoreApplication::aboutToQuit, this,
+                [this] { service_.Close(std::chrono::milliseconds(3000)); });
+    }
+    if (StartsOn()) {
+        StartService();
+    }
+}
+
+void SpeechMenu::BuildMenu(QMenu* menu) {
+    menu->setToolTipsVisible(true);
+    readAloud_ = menu->addAction(QStringLiteral("Read &Aloud"));
+    readAloud_->setObjectName(QStringLiteral("ReadAloud"));
+    readAloud_->setCheckable(true);
+    readAloud_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    connect(readAloud_, &QAction::triggered, this, [this](bool on) {
+        settings_.readAloud = on;
+        Save();
+        if (on) {
+            asked_ = true;
+            StartService();
+        }
+        emit Switched(on);
+    });
+
+    voices_ = menu->addMenu(QStringLiteral("&Voice"));
+    voices_->menuAction()->setObjectName(QStringLiteral("Voice"));
+    voices_->setToolTipsVisible(true);
+    voiceGroup_ = new QActionGroup(voices_);
+    voices_->addAction(QStringLiteral("Looking for voices..."))->setEnabled(false);
+
+    rates_ = menu->addMenu(QStringLiteral("&Rate"));
+    rates_->menuAction()->setObjectName(QStringLiteral("Rate"));
+    auto* rateGroup = new QActionGroup(rates_);
+    for (const auto& each : kRates) {
+        QAction* item = rates_->addAction(QString::fromLatin1(each.text));
+        item->setObjectName(QString::fromLatin1(each.name));
+        item->setCheckable(true);
+        item->setChecked(each.rate == settings_.rate);
+        rateGroup->addAction(item);
+        connect(item, &QAction::triggered, this, [this, rate = each.rate] { ChooseRate(rate); });
+    }
+
+    // The voices are listed once the service answers, which the menu's
+    // opening asks of it.
+    connect(menu, &QMenu::aboutToShow, this, [this] {
+        if (unavailable_.isEmpty()) {
+            StartService();
+        }
+    });
+    Describe();
+}
+
+bool SpeechMenu::StartsOn() const {
+    return settings_.readAloud && unavailable_.isEmpty();
+}
+
+void SpeechMenu::Draw(const ReadAloudItem& item) {
+    if (readAloud_ && readAloud_->isChecked() != item.checked) {
+        readAloud_->setChecked(item.checked);
+    }
+}
+
+bool SpeechMenu::Speak(std::string_view words) {
+    if (!unavailable_.isEmpty()) {
+        return false;
+    }
+    StartService();
+    service_.Say(QString::fromUtf8(words.data(), static_cast<qsizetype>(words.size())));
+    return true;
+}
+
+void SpeechMenu::StopSpeaking() {
+    service_.Stop();
+}
+
+void SpeechMenu::StartService() {
+    service_.Start(QString::fromStdString(settings_.voice), RateValue(settings_.rate));
+}
+
+void SpeechMenu::ShowVoices(const QStringList& voices, const QString& voice) {
+    voices_->clear();
+    for (const QString& name : voices) {
+        QAction* item = voices_->addAction(MenuText(name));
+        item->setCheckable(true);
+        item->setChecked(name == voice);
+        voiceGroup_->addAction(item);
+        connect(item, &QAction::triggered, this, [this, name] {
+            settings_.voice = name.toStdString();
+            Save();
+            service_.SetVoice(name);
+        });
+    }
+}
+
+// Turned on from the menu, the user waits to hear something and is told why
+// not; left on from a run before, the item says why, and no box comes up
+// at every start until the service is installed.
+void SpeechMenu::BecomeUnavailable(const QString& why) {
+    unavailable_ = QStringLiteral("Read Aloud cannot speak: %1").arg(why);
+    Describe();
+    if (readAloud_ && readAloud_->isChecked()) {
+        if (asked_) {
+            emit Failed(why);
+        } else {
+            emit Switched(false);
+        }
+    }
+}
+
+// A disabled item says why, in its tip and in the status line, for the
+// mouse and for a screen reader alike.
+void SpeechMenu::Describe() {
+    if (!readAloud_) {
+        return;
+    }
+    const bool available = unavailable_.isEmpty();
+    for (QAction* item : {readAloud_, voices_->menuAction(), rates_->menuAction()}) {
+        item->setEnabled(available);
+        item->setToolTip(unavailable_);
+        item->setStatusTip(unavailable_);
+    }
+    if (available) {
+        const QString tip = QStringLiteral("Says each step aloud as it is shown");
+        readAloud_->setToolTip(tip);
+        readAloud_->setStatusTip(tip);
+    }
+}
+
+void SpeechMenu::ChooseRate(SpeechRate rate) {
+    settings_.rate = rate;
+    Save();
+    service_.SetRate(RateValue(rate));
+}
+
+void SpeechMenu::Save() {
+    // A program folder that cannot be written keeps the choice for this run.
+    (void)SaveSpeechSettings(programFolder_, settings_);
+}
+
+}  // namespace larkspan
