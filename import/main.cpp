@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "import/import_command.h"
-#include "study/folder_names.h"
 #include "study/build_info.h"
+#include "study/folder_names.h"
 #include "study/program_folder.h"
 
 int main(int argc, char* argv[]) {
