@@ -6,18 +6,22 @@
 
 #include <filesystem>
 #include <string>
+#include <memory>
 #include <vector>
 
+#include <QFont>
 #include <QMainWindow>
 #include <QTimer>
 
 #include "stepping/form1_state.h"
+#include "stepping/twips.h"
 #include "window/screen_reader_policy.h"
 #include "window/speech_menu.h"
 
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QStyle;
 
 namespace larkspan {
 
@@ -52,12 +56,19 @@ public:
     void OpenStudies(const std::vector<std::string>& studies,
                      const std::filesystem::path& namedFrom = {});
 
+    // Shows the window at `percent` of its designed size (see zoom.h).
+    void SetZoom(int percent);
+    int Zoom() const { return zoom_; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void BuildMenus();
+    void BuildViewMenu(QMenu* view);
     void BuildControls();
+    // Places the controls, sizes their faces and the lights at the zoom.
+    void LayOut();
     void DescribeControls();
     void BindEvents();
 
@@ -86,6 +97,7 @@ private:
     QTimer timer1_;
     bool exiting_ = false;
     FileMenu* fileMenu_ = nullptr;
+    int zoom_ = 100;
 
     QWidget* client_ = nullptr;
     QLabel* label2_ = nullptr;
@@ -105,6 +117,22 @@ private:
     QComboBox* combo1_ = nullptr;
     StudyList* file1_ = nullptr;
     accessible_controls::Announcer* announcer_ = nullptr;
+    QAction* zoomIn_ = nullptr;
+    QAction* zoomOut_ = nullptr;
+    QAction* actualSize_ = nullptr;
+
+    // Each control's place and face as designed, for LayOut.
+    struct Placed {
+        QWidget* widget;
+        TwipsRect place;
+    };
+    std::vector<Placed> placed_;
+    struct Face {
+        QWidget* widget;
+        QFont designed;
+    };
+    std::vector<Face> faces_;
+    std::unique_ptr<QStyle> style_;  // the controls' at a zoom other than 100%
 
     // What was last drawn, so unchanged parts are left alone.
     PictureHandle drawnPicture_;

@@ -192,7 +192,7 @@ TEST_F(WindowTest, TheWindowIsFixedCentredAndCaptioned) {
     }
     EXPECT_EQ(menus,
               QStringList({QString::fromUtf8("File: Open\u2026, Open Library Folder, Exit"),
-                           "Speech: Read Aloud, Voice, Rate",
+                           "View: Zoom In, Zoom Out, Actual Size", "Speech: Read Aloud, Voice, Rate",
                            "Help: Basic, RollingYourOwn, AboutUsingPictures, User Guide, About"}));
 }
 
