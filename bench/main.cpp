@@ -33,6 +33,7 @@
 
 #include "bench/inputs.h"
 #include "bench/measure.h"
+#include "bench/review_figures.h"
 #include "bench/speech_latency.h"
 #include "checker/study_check.h"
 #include "lettering/faces.h"
@@ -501,6 +502,13 @@ void SpeechFigure(const fs::path& work) {
             speech.firstStep.Ratio(), 1.5, Runs(speech.firstStep, "ms", 1000)});
 }
 
+void ReviewGroup(const fs::path& work) {
+    ReviewFigures(work, [](const std::string& key, const std::string& what, double value,
+                           double target, const std::string& runs) {
+        Report({key, what, value, target, runs});
+    });
+}
+
 void WriteResults(const fs::path& path) {
     std::ofstream out(path);
     out << "{\n";
@@ -524,9 +532,10 @@ void WriteResults(const fs::path& path) {
 int main(int argc, char* argv[]) {
     using namespace larkspan;
     if (argc < 3) {
-        std::cerr << "usage: larkspan_bench WORK_FOLDER RESULTS_JSON [GROUP...]\n"
-                     "groups, all by default:\n"
-                     "  startup load step check window picture hostile refresh timer speech\n";
+        std::cerr
+            << "usage: larkspan_bench WORK_FOLDER RESULTS_JSON [GROUP...]\n"
+               "groups, all by default:\n"
+               "  startup load step check window picture hostile refresh timer speech review\n";
         return 2;
     }
     const std::vector<std::string> groups(argv + 3, argv + argc);
@@ -552,7 +561,8 @@ int main(int argc, char* argv[]) {
         {"hostile", HostilePictureFigure},
         {"refresh", RefreshFigure},
         {"timer", TimerFigure},
-        {"speech", SpeechFigure}};
+        {"speech", SpeechFigure},
+        {"review", ReviewGroup}};
     for (const auto& [group, run] : all) {
         if (wanted(group)) {
             run(work);

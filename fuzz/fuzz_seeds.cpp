@@ -3,9 +3,11 @@
 // SPDX-License-Identifier: MIT
 
 // Writes the fuzzers' seed corpora: fuzz_seeds FOLDER makes
-// FOLDER/study_text, FOLDER/step_text, FOLDER/study_check and
-// FOLDER/jpeg_scans.
+// FOLDER/study_text, FOLDER/step_text, FOLDER/study_check,
+// FOLDER/jpeg_scans and the importer's FOLDER/import_text,
+// FOLDER/import_xml, FOLDER/import_zip and FOLDER/import_anki.
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -33,6 +35,70 @@ std::string Utf16Le(const std::string& ascii) {
         out += '\0';
     }
     return out;
+}
+
+std::uint32_t Crc32(std::string_view bytes) {
+    std::uint32_t crc = 0xFFFFFFFF;
+    for (unsigned char b : bytes) {
+        crc ^= b;
+        for (int i = 0; i < 8; ++i) {
+            crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+        }
+    }
+    return ~crc;
+}
+
+void Put(std::string& out, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) {
+        out += static_cast<char>((value >> (8 * i)) & 0xFF);
+    }
+}
+
+// A ZIP archive of members stored as they are, as the importer reads them.
+std::string StoredZip(const std::vector<std::pair<std::string, std::string>>& members) {
+    std::string archive;
+    std::string directory;
+    for (const auto& member : members) {
+        const std::string& name = member.first;
+        const std::string& content = member.second;
+        const auto offset = static_cast<std::uint32_t>(archive.size());
+        const auto header = [&](std::string& out, bool central) {
+            Put(out, central ? 0x02014b50 : 0x04034b50, 4);
+            if (central) {
+                Put(out, 20, 2);
+            }
+            Put(out, 20, 2);
+            Put(out, 0, 2);
+            Put(out, 0, 2);
+            Put(out, 0, 4);
+            Put(out, Crc32(content), 4);
+            Put(out, static_cast<std::uint32_t>(content.size()), 4);
+            Put(out, static_cast<std::uint32_t>(content.size()), 4);
+            Put(out, static_cast<std::uint32_t>(name.size()), 2);
+            Put(out, 0, 2);
+            if (central) {
+                Put(out, 0, 2);
+                Put(out, 0, 2);
+                Put(out, 0, 2);
+                Put(out, 0, 4);
+                Put(out, offset, 4);
+            }
+            out += name;
+        };
+        header(archive, false);
+        archive += content;
+        header(directory, true);
+    }
+    const auto directoryAt = static_cast<std::uint32_t>(archive.size());
+    archive += directory;
+    Put(archive, 0x06054b50, 4);
+    Put(archive, 0, 4);
+    Put(archive, static_cast<std::uint32_t>(members.size()), 2);
+    Put(archive, static_cast<std::uint32_t>(members.size()), 2);
+    Put(archive, static_cast<std::uint32_t>(directory.size()), 4);
+    Put(archive, directoryAt, 4);
+    Put(archive, 0, 2);
+    return archive;
 }
 
 }  // namespace
@@ -76,5 +142,33 @@ int main(int argc, char* argv[]) {
         std::string("\x12\xFF\x00\x34\xFF\xD0\x56", 7) + std::string("\xFF\xFF", 2) + scan +
         std::string("\x78\xFF\xD9", 3);
     Write(root / "jpeg_scans", {jpeg, jpeg.substr(0, 20), "\xFF\xD8\xFF\xD9"});
+
+    Write(root / "import_text",
+          {"France\tParis\nItaly\tRome\tRoma\n", "Front,Back\n\"a, b\",\"c\r\nd\"\"\"\n",
+           "#separator:Semicolon\n#html:true\n#deck:A::B\nx;<b>y</b><br>z &amp; "
+           "<img src=\"p.jpg\">[sound:s.mp3]<script>x</script>\n",
+           Utf16Le("Q-a\tA-b\r\n"), "caf\xE9;Q-tip\x07\n"});
+    const std::string kvtml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<kvtml version=\"2.0\"><information>"
+        "<title>T</title></information><identifiers><identifier id=\"0\"/><identifier "
+        "id=\"1\"/></identifiers><entries><entry id=\"0\"><translation id=\"0\"><text>a</text>"
+        "<comment>c</comment><image>i.png</image><sound>s.ogg</sound></translation>"
+        "<translation id=\"1\"><text>b</text></translation></entry></entries><lessons>"
+        "<container><name>L</name><entry id=\"0\"/><container><name>M</name></container>"
+        "</container></lessons></kvtml>\n";
+    const std::string cards =
+        "<openSM2sync number_of_entries=\"2\"><log type=\"16\" o_id=\"f\"><f>a [b:c]</f>"
+        "<b>d &lt;br&gt;e</b></log><log type=\"6\" o_id=\"c\" card_t=\"5\" fact=\"f\" "
+        "fact_v=\"5.1\"></log></openSM2sync>\n";
+    Write(root / "import_xml",
+          {kvtml, cards,
+           "<kvtml title=\"Old\"><lesson><desc no=\"1\">L</desc></lesson><e m=\"1\"><o>a</o>"
+           "<t>b</t></e></kvtml>",
+           "<!DOCTYPE kvtml [<!ENTITY a \"aa\"><!ENTITY b \"&a;&a;\">]><kvtml version=\"2\">"
+           "&b;</kvtml>"});
+    Write(root / "import_zip", {StoredZip({{"cards.xml", cards}, {"METADATA", "x:y\n"}}),
+                                StoredZip({{"a", "b"}, {"dir/", ""}})});
+    Write(root / "import_anki",
+          {std::string("SQLite format 3\0", 16), std::string("\x0a\x05\x0a\x03a.j\x08\x01", 9)});
     return 0;
 }

@@ -14,7 +14,7 @@ ensure_packages "${BUILD_PACKAGES[@]}" "${WINDOW_PACKAGES[@]}" "${GTEST_PACKAGES
     "${BENCH_PACKAGES[@]}"
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DLARKSPAN_BUILD_BENCH=ON
-cmake --build build --parallel "$(nproc)" --target larkspan_bench
+cmake --build build --parallel "$(nproc)" --target larkspan_bench larkspan_import_bench
 
 # A display of its own, so that nothing else on the screen takes a share.
 display=:$((90 + RANDOM % 100))
@@ -27,3 +27,9 @@ echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -
     "Linux $(uname -r), Qt $(dpkg-query -W -f='${Version}' qt6-base-dev)"
 DISPLAY=$display QT_QPA_PLATFORM=xcb build/bench/larkspan_bench build/bench/work \
     build/bench/results.json
+
+# The importer's figure needs no display: KVTML files in, studies out,
+# against xmllint reading the same files.
+echo
+build/bench/larkspan_import_bench /usr/share/apps/kvtml build/bench/work \
+    build/bench/import_results.json

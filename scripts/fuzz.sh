@@ -23,6 +23,12 @@ mkdir -p "$findings"
 build-fuzz/fuzz/fuzz_seeds "$corpus"
 
 fuzzers=(study_text step_text study_check jpeg_scans)
+# The importer's, where Qt Core was found to build them.
+for fuzzer in import_text import_zip import_xml import_anki; do
+    if [ -x "build-fuzz/fuzz/${fuzzer}_fuzzer" ]; then
+        fuzzers+=("$fuzzer")
+    fi
+done
 echo "Fuzzing ${fuzzers[*]} side by side for $seconds seconds; nothing is shown until they end"
 pids=()
 for fuzzer in "${fuzzers[@]}"; do

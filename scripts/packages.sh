@@ -24,8 +24,10 @@ ensure_packages() {
         apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
-# What every build needs.
-BUILD_PACKAGES=(cmake make g++ libicu-dev)
+# What every build needs: with Qt, the importer also needs SQLite, zlib and
+# Zstandard, for Anki's collections and the archives they come in; review
+# keeps its progress in SQLite.
+BUILD_PACKAGES=(cmake make g++ libicu-dev libsqlite3-dev zlib1g-dev libzstd-dev)
 # What the window needs, to build and to look as designed; Qt TextToSpeech's
 # headers need Qt Declarative's.
 WINDOW_PACKAGES=(qt6-base-dev fonts-liberation2 qt6-speech-dev qt6-declarative-dev)
@@ -45,15 +47,29 @@ SOUND_PACKAGES=(pulseaudio pulseaudio-utils)
 # the desktop's tools that find a study's file type and open it, with a
 # display, the Orca screen reader with its accessibility bus, a private
 # D-Bus session, a window manager and key presses to study under it, and
-# the speech stack with a sound server to hear Read Aloud.
+# the speech stack with a sound server to hear Read Aloud, and for the
+# importer, Debian's KVTML vocabularies and Mnemosyne, whose own exporter
+# makes the files it reads.
 TEST_PACKAGES=("${GTEST_PACKAGES[@]}" desktop-file-utils appstream man-db reuse clang-format
     "${FUZZ_PACKAGES[@]}" weston qt6-wayland qt6-image-formats-plugins
     xdg-utils libfile-mimeinfo-perl libglib2.0-bin shared-mime-info xvfb
     orca at-spi2-core dbus-daemon dbus-bin openbox xdotool
-    "${SPEECH_PACKAGES[@]}" "${SOUND_PACKAGES[@]}")
+    "${SPEECH_PACKAGES[@]}" "${SOUND_PACKAGES[@]}" sqlite3
+    kdeedu-kvtml-data mnemosyne)
+# What the scheduler's differential test runs its reference, ts-fsrs from the
+# npm registry, with. A Node.js from elsewhere brings its own npm, which
+# Debian's npm package would conflict with: these are installed only where
+# node or npm is missing (ensure_node).
+NODE_PACKAGES=(nodejs npm)
+ensure_node() {
+    if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+        ensure_packages "${NODE_PACKAGES[@]}"
+    fi
+}
 # What the benchmarks need besides: a display of their own, djpeg, the
-# baseline of the picture figure, and the speech stack for Read Aloud's.
-BENCH_PACKAGES=(xvfb libjpeg-turbo-progs "${SPEECH_PACKAGES[@]}" "${SOUND_PACKAGES[@]}")
+# baseline of the picture figure, the speech stack for Read Aloud's, and
+# for the importer's, the KVTML files and xmllint, its baseline.
+BENCH_PACKAGES=(xvfb libjpeg-turbo-progs kdeedu-kvtml-data libxml2-utils "${SPEECH_PACKAGES[@]}" "${SOUND_PACKAGES[@]}")
 # What building the Debian package needs besides.
 PACKAGE_PACKAGES=(dpkg-dev file)
 # What remaking the icons from their drawing needs (scripts/icons.sh).

@@ -13,6 +13,12 @@ void StartAutoPlay(Form1State& state, PlatformServices& platform) {
     if (ReportWhenStudyHasNoLines(state, platform)) {
         return;
     }
+    LightAutoPlay(state);
+    StepForward(state, platform);
+    ReadStepAloud(state, platform);
+}
+
+void LightAutoPlay(Form1State& state) {
     state.ImageOn.visible = true;
     state.ImageOff.visible = false;
     state.TxtCountdown = state.Combo1.Seconds();
@@ -22,8 +28,6 @@ void StartAutoPlay(Form1State& state, PlatformServices& platform) {
         .append(kReadyNotice)
         .append(state.Combo1.Text())
         .append(" SECONDS");
-    StepForward(state, platform);
-    ReadStepAloud(state, platform);
 }
 
 void StopAutoPlay(Form1State& state) {
@@ -34,14 +38,26 @@ void StopAutoPlay(Form1State& state) {
 }
 
 void TimerTick(Form1State& state, PlatformServices& platform) {
-    if (!state.ReadAloud.speaking) {
-        --state.TxtCountdown;
-        if (state.TxtCountdown <= 0) {
-            state.TxtCountdown = state.Combo1.Seconds();
-            StepForward(state, platform);
-            ReadStepAloud(state, platform);
-        }
+    if (CountDownToStep(state)) {
+        StepForward(state, platform);
+        ReadStepAloud(state, platform);
     }
+    BlinkRunningLight(state);
+}
+
+bool CountDownToStep(Form1State& state) {
+    if (state.ReadAloud.speaking) {
+        return false;
+    }
+    --state.TxtCountdown;
+    if (state.TxtCountdown > 0) {
+        return false;
+    }
+    state.TxtCountdown = state.Combo1.Seconds();
+    return true;
+}
+
+void BlinkRunningLight(Form1State& state) {
     if (state.ImageOn.left == kLightHiddenLeft) {
         state.ImageOn.left = kLightShownLeft;
     } else if (state.ImageOn.left == kLightShownLeft) {

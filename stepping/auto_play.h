@@ -26,6 +26,14 @@ void StopAutoPlay(Form1State& state);
 // no card is cut short however short the interval.
 void TimerTick(Form1State& state, PlatformServices& platform);
 
+// The parts of auto-play that review's auto-play shares, which steps
+// through cards its own way: StartAutoPlay without its step, and one tick's
+// countdown (true when it has run out and been loaded again; it waits while
+// a step is read aloud) and blink.
+void LightAutoPlay(Form1State& state);
+bool CountDownToStep(Form1State& state);
+void BlinkRunningLight(Form1State& state);
+
 // What the last step shows has been read aloud to its end. While auto-play
 // runs, its interval starts again from now; returns whether it does.
 bool SpeakingFinished(Form1State& state);

@@ -4,6 +4,8 @@
 
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -55,6 +57,14 @@ public:
 
     // Silences whatever is being said or still waits to be.
     virtual void StopSpeaking() {}
+
+    // The time now, in milliseconds since the Unix epoch: what review
+    // schedules from. Tests give a clock of their own that they move on.
+    virtual std::int64_t CurrentTimeMs() {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    }
 };
 
 }  // namespace larkspan

@@ -4,6 +4,7 @@
 
 #pragma once
 
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
@@ -49,6 +50,8 @@ public:
 
     void StopSpeaking() override { ++speechStops; }
 
+    std::int64_t CurrentTimeMs() override { return nowMs; }
+
     static std::string PathOf(const PictureHandle& picture) {
         return picture ? picture->File() : std::string();
     }
@@ -60,6 +63,8 @@ public:
     bool hasVoice = true;
     std::vector<std::string> spoken;
     int speechStops = 0;
+    // The clock review schedules by; a test moves it on. 2027-01-05 09:00 UTC.
+    std::int64_t nowMs = 1'799'139'600'000;
 };
 
 }  // namespace larkspan

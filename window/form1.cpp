@@ -35,6 +35,7 @@
 #include "window/form1_layout.h"
 #include "window/help_texts.h"
 #include "window/screen_reader_policy.h"
+#include "window/zoom.h"
 
 namespace larkspan {
 
@@ -73,12 +74,11 @@ Widget* Make(const layout::Control& control, QWidget* parent) {
     return widget;
 }
 
-QLabel* MakeLight(const layout::Control& control, QColor color, QWidget* parent) {
-    QPixmap square(TwipsToPixels(control.place.width), TwipsToPixels(control.place.height));
+// A light is a square of its colour, as large as the light is.
+void FillLight(QLabel* light, QColor color) {
+    QPixmap square(light->size());
     square.fill(color);
-    auto* light = Make<QLabel>(control, parent);
     light->setPixmap(square);
-    return light;
 }
 
 // Qt tells assistive technology of every name it is given, an unchanged one
@@ -145,6 +145,8 @@ void Form1::BuildMenus() {
     }
     exit->setShortcuts(quit);
 
+    BuildViewMenu(menuBar()->addMenu(QStringLiteral("&View")));
+
     speechMenu_.BuildMenu(menuBar()->addMenu(QStringLiteral("&Speech")));
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
@@ -162,35 +164,48 @@ void Form1::BuildMenus() {
         ->setObjectName(QStringLiteral("About"));
 }
 
+void Form1::BuildViewMenu(QMenu* view) {
+    QList<QKeySequence> larger = QKeySequence::keyBindings(QKeySequence::ZoomIn);
+    // Ctrl+= is Ctrl++ without Shift on most keyboards.
+    larger << QKeySequence(Qt::CTRL | Qt::Key_Equal);
+    zoomIn_ =
+        view->addAction(QStringLiteral("Zoom &In"), this, [this] { SetZoom(zoom::Larger(zoom_)); });
+    zoomIn_->setObjectName(QStringLiteral("ZoomIn"));
+    zoomIn_->setShortcuts(larger);
+    zoomOut_ = view->addAction(QStringLiteral("Zoom &Out"), this,
+                               [this] { SetZoom(zoom::Smaller(zoom_)); });
+    zoomOut_->setObjectName(QStringLiteral("ZoomOut"));
+    zoomOut_->setShortcuts(QKeySequence::ZoomOut);
+    zoomOut_->setEnabled(false);
+    actualSize_ = view->addAction(QStringLiteral("&Actual Size"), this,
+                                  [this] { SetZoom(zoom::kActualSize); });
+    actualSize_->setObjectName(QStringLiteral("ActualSize"));
+    actualSize_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+    actualSize_->setEnabled(false);
+}
+
 void Form1::BuildControls() {
     client_ = new QWidget(this);
-    client_->setFixedSize(TwipsToPixels(layout::kClientWidth),
-                          TwipsToPixels(layout::kClientHeight));
-    client_->setFont(SansFont(layout::kDefaultPointSize));
     setCentralWidget(client_);
 
     label3_ = Make<QLabel>(layout::kNoPictureNotice, client_);
     label3_->setWordWrap(true);
     label3_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    label3_->setFont(SansFont(layout::kNoticePointSize, true));
 
     label2_ = Make<QLabel>(layout::kTitle, client_);
-    label2_->setFont(TitleFont());
 
-    imageOff_ = MakeLight(layout::kStoppedLight, Qt::red, client_);
-    imageOn_ = MakeLight(layout::kRunningLight, Qt::green, client_);
+    imageOff_ = Make<QLabel>(layout::kStoppedLight, client_);
+    imageOn_ = Make<QLabel>(layout::kRunningLight, client_);
 
     label1_ = Make<QLabel>(layout::kCreditNotice, client_);
     label1_->setText(ToDisplayText(CreditNotice()));
     label1_->setFrameStyle(QFrame::Box | QFrame::Plain);
     label1_->setAlignment(Qt::AlignCenter);
     label1_->setWordWrap(true);
-    label1_->setFont(SansFont(layout::kDefaultPointSize, true));
 
     image1_ = Make<PictureView>(layout::kPicture, client_);
 
     txtFortune_ = Make<CentredTextArea>(layout::kTextArea, client_);
-    txtFortune_->setFont(ArialFont(layout::kTextAreaPointSize));
 
     frame1_ = Make<FrameBox>(layout::kSpeedFrame, client_);
     frame2_ = Make<FrameBox>(layout::kStudiesFrame, client_);
@@ -205,7 +220,28 @@ void Form1::BuildControls() {
     command3_ = Make<PushButton>(layout::kStopPause, client_);
     file1_ = Make<StudyList>(layout::kLibraryList, client_);
     command7_ = Make<PushButton>(layout::kStepBack, client_);
-    command7_->setFont(SansFont(layout::kDefaultPointSize, true));
+
+    // Where each control lies and in which face, as designed: LayOut puts
+    // them there at the window's zoom.
+    placed_ = {{label3_, layout::kNoPictureNotice.place}, {label2_, layout::kTitle.place},
+               {imageOff_, layout::kStoppedLight.place},  {imageOn_, layout::kRunningLight.place},
+               {label1_, layout::kCreditNotice.place},    {image1_, layout::kPicture.place},
+               {txtFortune_, layout::kTextArea.place},    {frame1_, layout::kSpeedFrame.place},
+               {frame2_, layout::kStudiesFrame.place},    {command4_, layout::kRefresh.place},
+               {command1_, layout::kStep.place},          {combo1_, layout::kSpeedList.place},
+               {command2_, layout::kStart.place},         {command3_, layout::kStopPause.place},
+               {file1_, layout::kLibraryList.place},      {command7_, layout::kStepBack.place}};
+    faces_ = {{client_, SansFont(layout::kDefaultPointSize)},
+              {label3_, SansFont(layout::kNoticePointSize, true)},
+              {label2_, TitleFont()},
+              {label1_, SansFont(layout::kDefaultPointSize, true)},
+              {txtFortune_, ArialFont(layout::kTextAreaPointSize)},
+              {command7_, SansFont(layout::kDefaultPointSize, true)}};
+    for (QMenu* menu : menuBar()->findChildren<QMenu*>()) {
+        faces_.push_back({menu, menu->font()});
+    }
+    faces_.push_back({menuBar(), menuBar()->font()});
+    LayOut();
 
     // Back to front, as the legend lists them. Labels and pictures lie
     // behind every other control, the rest in the order of the design.
@@ -226,6 +262,53 @@ void Form1::BuildControls() {
     setTabOrder(command7_, txtFortune_);
     setTabOrder(txtFortune_, file1_);
     setTabOrder(file1_, command4_);
+}
+
+void Form1::LayOut() {
+    // At actual size the style is the application's own, untouched. The
+    // style a control has goes only once no control has it. Styles first:
+    // a control lays out its parts (a text area its scroll bar) when it is
+    // resized, by the sizes they ask for under their style.
+    std::unique_ptr<QStyle> style;
+    if (zoom_ != zoom::kActualSize) {
+        style = std::make_unique<zoom::ZoomedStyle>(zoom_);
+    }
+    for (QWidget* control : client_->findChildren<QWidget*>()) {
+        control->setStyle(style.get());
+    }
+    style_ = std::move(style);
+
+    client_->setFixedSize(zoom::Pixels(TwipsToPixels(layout::kClientWidth), zoom_),
+                          zoom::Pixels(TwipsToPixels(layout::kClientHeight), zoom_));
+    for (const auto& [widget, place] : placed_) {
+        widget->setGeometry(zoom::Rect(layout::PixelRect(place), zoom_));
+    }
+    for (const auto& [widget, designed] : faces_) {
+        QFont font = designed;
+        font.setPointSizeF(zoom::Points(designed.pointSizeF(), zoom_));
+        widget->setFont(font);
+    }
+    FillLight(imageOff_, Qt::red);
+    FillLight(imageOn_, Qt::green);
+    platform_.SetZoom(zoom_);
+}
+
+void Form1::SetZoom(int percent) {
+    percent = zoom::Step(percent);
+    if (percent == zoom_) {
+        return;
+    }
+    zoom_ = percent;
+    LayOut();
+    // The picture and the light are placed by the record, the title cut to
+    // the label's new width; what is decoded ahead is decoded again at the
+    // picture's new size.
+    drawnPicture_.reset();
+    Draw();
+    LookAhead();
+    zoomIn_->setEnabled(zoom_ != zoom::Larger(zoom_));
+    zoomOut_->setEnabled(zoom_ != zoom::Smaller(zoom_));
+    actualSize_->setEnabled(zoom_ != zoom::kActualSize);
 }
 
 void Form1::DescribeControls() {
@@ -369,7 +452,7 @@ void Form1::Draw() {
     const QString autoPlay = accessible_texts::AutoPlayStatus(state_.ImageOn.visible);
     SetAccessibleNameOnChange(imageOn_, autoPlay);
     SetAccessibleNameOnChange(imageOff_, autoPlay);
-    imageOn_->move(TwipsToPixels(state_.ImageOn.left), imageOn_->y());
+    imageOn_->move(zoom::Pixels(TwipsToPixels(state_.ImageOn.left), zoom_), imageOn_->y());
     imageOn_->setVisible(state_.ImageOn.visible);
     imageOff_->setVisible(state_.ImageOff.visible);
 
@@ -412,8 +495,9 @@ void Form1::Announce(Event event, long cursorBefore, bool newPicture) {
 }
 
 void Form1::DrawPicture() {
-    QRect place = layout::PixelRect(layout::kPicture.place);
-    place.setSize({TwipsToPixels(state_.Image1.width), TwipsToPixels(state_.Image1.height)});
+    QRect place = zoom::Rect(layout::PixelRect(layout::kPicture.place), zoom_);
+    place.setSize({zoom::Pixels(TwipsToPixels(state_.Image1.width), zoom_),
+                   zoom::Pixels(TwipsToPixels(state_.Image1.height), zoom_)});
     image1_->setGeometry(place);
     if (state_.Image1.picture != drawnPicture_) {
         drawnPicture_ = state_.Image1.picture;

@@ -5,17 +5,22 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
+#include <vector>
 
+#include <QFont>
 #include <QMainWindow>
 #include <QTimer>
 
 #include "stepping/form1_state.h"
+#include "stepping/twips.h"
 #include "window/screen_reader_policy.h"
 #include "window/speech_menu.h"
 
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QStyle;
 
 namespace larkspan {
 
@@ -43,12 +48,19 @@ public:
     // Stops everything and ends the program: nothing is asked or saved.
     void ExitProgram();
 
+    // Shows the window at `percent` of its designed size (see zoom.h).
+    void SetZoom(int percent);
+    int Zoom() const { return zoom_; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void BuildMenus();
+    void BuildViewMenu(QMenu* view);
     void BuildControls();
+    // Places the controls, sizes their faces and the lights at the zoom.
+    void LayOut();
     void DescribeControls();
     void BindEvents();
 
@@ -76,6 +88,7 @@ private:
     SpeakingPlatformServices platform_;
     QTimer timer1_;
     bool exiting_ = false;
+    int zoom_ = 100;
 
     QWidget* client_ = nullptr;
     QLabel* label2_ = nullptr;
@@ -95,6 +108,22 @@ private:
     QComboBox* combo1_ = nullptr;
     StudyList* file1_ = nullptr;
     accessible_controls::Announcer* announcer_ = nullptr;
+    QAction* zoomIn_ = nullptr;
+    QAction* zoomOut_ = nullptr;
+    QAction* actualSize_ = nullptr;
+
+    // Each control's place and face as designed, for LayOut.
+    struct Placed {
+        QWidget* widget;
+        TwipsRect place;
+    };
+    std::vector<Placed> placed_;
+    struct Face {
+        QWidget* widget;
+        QFont designed;
+    };
+    std::vector<Face> faces_;
+    std::unique_ptr<QStyle> style_;  // the controls' at a zoom other than 100%
 
     // What was last drawn, so unchanged parts are left alone.
     PictureHandle drawnPicture_;

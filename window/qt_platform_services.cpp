@@ -44,7 +44,7 @@ qreal QtPlatformServices::PixelRatio() const {
 }
 
 QSize QtPlatformServices::DeviceBox() const {
-    return PictureBox() * PixelRatio();
+    return PictureBox() * (PixelRatio() * zoom_ / 100);
 }
 
 PictureHandle QtPlatformServices::ToPicture(const std::string& path,

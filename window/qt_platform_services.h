@@ -62,6 +62,10 @@ public:
     void WantPictures(const std::optional<std::string>& shown,
                       const std::optional<std::string>& ahead);
 
+    // The window's zoom in percent: pictures are decoded at the size the
+    // zoomed picture box shows them.
+    void SetZoom(int percent) { zoom_ = percent; }
+
 private:
     qreal PixelRatio() const;
     // The picture box in the screen's own pixels: the size pictures are decoded at.
@@ -70,6 +74,7 @@ private:
 
     QPointer<QWidget> window_;
     bool showingMessage_ = false;
+    int zoom_ = 100;
     std::function<void(PictureHandle)> arrived_;
     PictureDecoder decoder_;
 };

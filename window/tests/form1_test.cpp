@@ -188,7 +188,8 @@ TEST_F(WindowTest, TheWindowIsFixedCentredAndCaptioned) {
         menus << QString(menu->text()).remove(QLatin1Char('&')) + ": " +
                      items.join(QLatin1String(", "));
     }
-    EXPECT_EQ(menus, QStringList({"File: Exit", "Speech: Read Aloud, Voice, Rate",
+    EXPECT_EQ(menus, QStringList({"File: Exit", "View: Zoom In, Zoom Out, Actual Size",
+                                  "Speech: Read Aloud, Voice, Rate",
                                   "Help: Basic, RollingYourOwn, AboutUsingPictures, About"}));
 }
 

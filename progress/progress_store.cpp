@@ -1,0 +1,563 @@
+// SPDX-FileCopyrightText: the Larkspan developers
+//
+// SPDX-License-Identifier: MIT
+
+#include "progress/progress_store.h"
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <sqlite3.h>
+#include <system_error>
+#include <unistd.h>
+
+#include "study/folder_names.h"
+
+namespace larkspan {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Long enough for another running copy to finish its grade, which takes
+// milliseconds; short enough that a copy stuck for good is reported.
+constexpr int kBusyTimeoutMs = 10000;
+
+// Each step takes the tables from one version to the next; step i makes
+// version i + 1.
+constexpr const char* kMigrations[] = {
+    R"(CREATE TABLE progress(
+           card BLOB PRIMARY KEY,
+           state INTEGER NOT NULL,
+           due INTEGER NOT NULL,
+           stability REAL NOT NULL,
+           difficulty REAL NOT NULL,
+           elapsed_days INTEGER NOT NULL,
+           scheduled_days INTEGER NOT NULL,
+           learning_steps INTEGER NOT NULL,
+           reps INTEGER NOT NULL,
+           lapses INTEGER NOT NULL,
+           last_review INTEGER) WITHOUT ROWID;
+       CREATE TABLE study_card(
+           study TEXT NOT NULL,
+           position INTEGER NOT NULL,
+           card BLOB NOT NULL,
+           text TEXT NOT NULL,
+           PRIMARY KEY(study, position)) WITHOUT ROWID;
+       CREATE TABLE review_log(
+           id INTEGER PRIMARY KEY,
+           card BLOB NOT NULL,
+           study TEXT NOT NULL,
+           time INTEGER NOT NULL,
+           grade INTEGER NOT NULL,
+           elapsed_days INTEGER NOT NULL,
+           state_before INTEGER NOT NULL,
+           state_after INTEGER NOT NULL);
+       CREATE INDEX review_log_by_study ON review_log(study, time);
+       CREATE INDEX review_log_by_time ON review_log(time);)",
+};
+static_assert(std::size(kMigrations) == kProgressSchemaVersion);
+
+// A prepared statement, finalised when it goes.
+class Statement {
+public:
+    Statement(sqlite3* db, std::string_view sql) {
+        sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &statement_, nullptr);
+    }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    ~Statement() { sqlite3_finalize(statement_); }
+
+    bool Valid() const { return statement_ != nullptr; }
+    sqlite3_stmt* get() const { return statement_; }
+
+    void Bind(int index, std::int64_t value) { sqlite3_bind_int64(statement_, index, value); }
+    void Bind(int index, double value) { sqlite3_bind_double(statement_, index, value); }
+    void Bind(int index, std::string_view text) {
+        sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()),
+                          SQLITE_TRANSIENT);
+    }
+    void Bind(int index, const CardKey& key) {
+        sqlite3_bind_blob(statement_, index, key.bytes.data(), static_cast<int>(key.bytes.size()),
+                          SQLITE_TRANSIENT);
+    }
+
+    // SQLITE_ROW, SQLITE_DONE or an error.
+    int Step() { return statement_ ? sqlite3_step(statement_) : SQLITE_ERROR; }
+    void Reset() {
+        sqlite3_reset(statement_);
+        sqlite3_clear_bindings(statement_);
+    }
+
+    std::int64_t Int(int column) const { return sqlite3_column_int64(statement_, column); }
+    double Real(int column) const { return sqlite3_column_double(statement_, column); }
+    bool Null(int column) const { return sqlite3_column_type(statement_, column) == SQLITE_NULL; }
+    std::string Text(int column) const {
+        const auto* text = sqlite3_column_text(statement_, column);
+        return text
+                   ? std::string(reinterpret_cast<const char*>(text),
+                                 static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)))
+                   : std::string();
+    }
+    CardKey Key(int column) const {
+        CardKey key;
+        const void* blob = sqlite3_column_blob(statement_, column);
+        if (blob &&
+            sqlite3_column_bytes(statement_, column) == static_cast<int>(key.bytes.size())) {
+            std::memcpy(key.bytes.data(), blob, key.bytes.size());
+        }
+        return key;
+    }
+
+private:
+    sqlite3_stmt* statement_ = nullptr;
+};
+
+bool Execute(sqlite3* db, const char* sql) {
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// Ends a transaction that did not commit, also when SQLite ended it already.
+void RollBack(sqlite3* db) {
+    if (!sqlite3_get_autocommit(db)) {
+        Execute(db, "ROLLBACK");
+    }
+}
+
+bool IsDamage(int code) {
+    const int primary = code & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+// A full disk, or a file that reached the size the system lets it have:
+// SQLite says SQLITE_FULL when a write was cut short, and a write error
+// when none of it could be written.
+bool IsFull(int code) {
+    return (code & 0xff) == SQLITE_FULL || code == SQLITE_IOERR_WRITE;
+}
+
+std::string WhyItFailed(sqlite3* db, int code) {
+    if (IsFull(code)) {
+        return "The grade was not recorded, because it could not be written to the disk, "
+               "which may be full. Nothing else is lost: make room on the disk and grade the "
+               "card again.";
+    }
+    return std::string("The grade was not recorded: ") + sqlite3_errmsg(db) + ".";
+}
+
+constexpr const char* kProgressColumns =
+    "state, due, stability, difficulty, elapsed_days, scheduled_days, learning_steps, reps, "
+    "lapses, last_review";
+
+CardProgress ReadProgress(const Statement& row, int first) {
+    CardProgress progress;
+    progress.state = static_cast<CardState>(row.Int(first));
+    progress.due = row.Int(first + 1);
+    progress.stability = row.Real(first + 2);
+    progress.difficulty = row.Real(first + 3);
+    progress.elapsedDays = static_cast<int>(row.Int(first + 4));
+    progress.scheduledDays = static_cast<int>(row.Int(first + 5));
+    progress.learningSteps = static_cast<int>(row.Int(first + 6));
+    progress.reps = static_cast<int>(row.Int(first + 7));
+    progress.lapses = static_cast<int>(row.Int(first + 8));
+    if (!row.Null(first + 9)) {
+        progress.lastReview = row.Int(first + 9);
+    }
+    return progress;
+}
+
+// The schema as it should be, made or migrated in one transaction, so
+// that two copies starting at once make it once.
+int Migrate(sqlite3* db, int& version) {
+    if (int code = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        code != SQLITE_OK) {
+        return code;
+    }
+    Statement read(db, "PRAGMA user_version");
+    int code = read.Step();
+    version = code == SQLITE_ROW ? static_cast<int>(read.Int(0)) : 0;
+    read.Reset();
+    if (code != SQLITE_ROW) {
+        RollBack(db);
+        return code;
+    }
+    for (int step = version; step < kProgressSchemaVersion; ++step) {
+        code = sqlite3_exec(db, kMigrations[step], nullptr, nullptr, nullptr);
+        if (code != SQLITE_OK) {
+            RollBack(db);
+            return code;
+        }
+    }
+    if (version < kProgressSchemaVersion) {
+        const std::string set = "PRAGMA user_version = " + std::to_string(kProgressSchemaVersion);
+        code = sqlite3_exec(db, set.c_str(), nullptr, nullptr, nullptr);
+        if (code != SQLITE_OK) {
+            RollBack(db);
+            return code;
+        }
+    }
+    code = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    if (code != SQLITE_OK) {
+        RollBack(db);
+    }
+    return code;
+}
+
+// Reads the version and checks the whole file: SQLITE_OK when it is
+// sound, SQLITE_CORRUPT when it is not, another code when it could not be
+// read at all.
+int CheckIntegrity(sqlite3* db, int& version) {
+    Statement read(db, "PRAGMA user_version");
+    int code = read.Step();
+    if (code != SQLITE_ROW) {
+        return code == SQLITE_DONE ? SQLITE_CORRUPT : sqlite3_extended_errcode(db);
+    }
+    version = static_cast<int>(read.Int(0));
+    Statement check(db, "PRAGMA integrity_check");
+    code = check.Step();
+    if (code != SQLITE_ROW) {
+        return sqlite3_extended_errcode(db);
+    }
+    return check.Text(0) == "ok" ? SQLITE_OK : SQLITE_CORRUPT;
+}
+
+bool FolderWritable(const fs::path& folder) {
+    return ::access(folder.c_str(), W_OK) == 0;
+}
+
+}  // namespace
+
+std::string DamagedFileName(TimeMs now) {
+    const std::time_t seconds = static_cast<std::time_t>(now / 1000);
+    std::tm local{};
+    ::localtime_r(&seconds, &local);
+    char name[96];
+    std::snprintf(name, sizeof name, "%.*s.damaged-%04d-%02d-%02d-%02d%02d%02d",
+                  static_cast<int>(kProgressFileName.size()), kProgressFileName.data(),
+                  local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                  local.tm_min, local.tm_sec);
+    return name;
+}
+
+std::unique_ptr<ProgressStore> ProgressStore::Open(const fs::path& programFolder, TimeMs now) {
+    std::unique_ptr<ProgressStore> store(new ProgressStore);
+    store->file_ = programFolder / kProgressFileName;
+    const auto readOnly = [&] {
+        store->opening_ = Opening::ReadOnly;
+        store->whyNot_ = "Review is off: the program folder \"" + programFolder.string() +
+                         "\" cannot be written, and progress is kept there.";
+        return std::move(store);
+    };
+    if (!FolderWritable(programFolder)) {
+        return readOnly();
+    }
+
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        sqlite3* db = nullptr;
+        int code = sqlite3_open_v2(store->file_.c_str(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                   nullptr);
+        if (code != SQLITE_OK) {
+            sqlite3_close(db);
+            if ((code & 0xff) == SQLITE_READONLY || (code & 0xff) == SQLITE_CANTOPEN) {
+                return readOnly();
+            }
+            store->whyNot_ = std::string(
+                                 "Review is off: the progress database could not be "
+                                 "opened: ") +
+                             sqlite3_errstr(code) + ".";
+            return store;
+        }
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        int version = 0;
+        code = CheckIntegrity(db, version);
+        if (code == SQLITE_OK && version > kProgressSchemaVersion) {
+            sqlite3_close(db);
+            store->opening_ = Opening::NewerVersion;
+            store->whyNot_ =
+                "Review is off: the progress database was written by a newer version of "
+                "Larkspan, and this one leaves it as it is. Review with the newer version.";
+            store->notice_ = store->whyNot_;
+            return store;
+        }
+        if (IsDamage(code) && attempt == 0) {
+            sqlite3_close(db);
+            const fs::path aside = programFolder / DamagedFileName(now);
+            std::error_code error;
+            fs::rename(store->file_, aside, error);
+            if (error) {
+                store->whyNot_ =
+                    "Review is off: the progress database is damaged and could "
+                    "not be moved aside: " +
+                    error.message() + ".";
+                return store;
+            }
+            // What the log held belongs to the file that went.
+            for (const char* suffix : {"-wal", "-shm"}) {
+                fs::path companion = store->file_;
+                companion += suffix;
+                fs::path companionAside = aside;
+                companionAside += suffix;
+                fs::rename(companion, companionAside, error);
+            }
+            store->opening_ = Opening::MovedAsideDamaged;
+            store->notice_ = "The progress database was damaged. It has been moved aside as \"" +
+                             aside.filename().string() + "\", and a fresh one has been started.";
+            continue;
+        }
+        if (code == SQLITE_OK) {
+            code = Execute(db, "PRAGMA journal_mode = WAL") ? SQLITE_OK : sqlite3_errcode(db);
+        }
+        // Every grade reaches the disk before it is reported recorded.
+        if (code == SQLITE_OK) {
+            code = Execute(db, "PRAGMA synchronous = FULL") ? SQLITE_OK : sqlite3_errcode(db);
+        }
+        if (code == SQLITE_OK) {
+            code = Migrate(db, version);
+        }
+        if (code != SQLITE_OK) {
+            const std::string message = sqlite3_errmsg(db);
+            sqlite3_close(db);
+            if ((code & 0xff) == SQLITE_READONLY || (code & 0xff) == SQLITE_CANTOPEN) {
+                return readOnly();
+            }
+            store->whyNot_ =
+                "Review is off: the progress database could not be prepared: " + message + ".";
+            return store;
+        }
+        store->db_ = db;
+        if (store->opening_ != Opening::MovedAsideDamaged) {
+            store->opening_ = Opening::Ready;
+        }
+        return store;
+    }
+    store->whyNot_ = "Review is off: a fresh progress database could not be made.";
+    return store;
+}
+
+ProgressStore::~ProgressStore() {
+    sqlite3_close(db_);
+}
+
+std::vector<std::pair<CardKey, CardProgress>> ProgressStore::ProgressOf(
+    const std::vector<CardKey>& keys) {
+    std::vector<std::pair<CardKey, CardProgress>> found;
+    if (!db_) {
+        return found;
+    }
+    Statement select(db_,
+                     std::string("SELECT ") + kProgressColumns + " FROM progress WHERE card = ?");
+    Execute(db_, "BEGIN");
+    for (const CardKey& key : keys) {
+        select.Bind(1, key);
+        if (select.Step() == SQLITE_ROW) {
+            found.emplace_back(key, ReadProgress(select, 0));
+        }
+        select.Reset();
+    }
+    Execute(db_, "COMMIT");
+    return found;
+}
+
+std::optional<CardProgress> ProgressStore::ProgressOf(const CardKey& key) {
+    auto found = ProgressOf(std::vector<CardKey>{key});
+    if (found.empty()) {
+        return std::nullopt;
+    }
+    return found.front().second;
+}
+
+std::vector<RememberedCard> ProgressStore::CardsLastSeen(std::string_view study) {
+    std::vector<RememberedCard> cards;
+    if (!db_) {
+        return cards;
+    }
+    Statement select(
+        db_, "SELECT position, card, text FROM study_card WHERE study = ? ORDER BY position");
+    select.Bind(1, study);
+    while (select.Step() == SQLITE_ROW) {
+        cards.push_back({static_cast<long>(select.Int(0)), select.Key(1), select.Text(2)});
+    }
+    return cards;
+}
+
+std::string ProgressStore::RememberCards(
+    std::string_view study, const std::vector<RememberedCard>& cards,
+    const std::vector<std::pair<CardKey, CardKey>>& takeOvers) {
+    if (!db_) {
+        return whyNot_;
+    }
+    int code = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (code == SQLITE_OK) {
+        Statement forget(db_, "DELETE FROM study_card WHERE study = ?");
+        forget.Bind(1, study);
+        code = forget.Step() == SQLITE_DONE ? SQLITE_OK : sqlite3_extended_errcode(db_);
+    }
+    if (code == SQLITE_OK) {
+        Statement insert(db_,
+                         "INSERT INTO study_card(study, position, card, text) VALUES (?, ?, ?, ?)");
+        for (const RememberedCard& card : cards) {
+            insert.Bind(1, study);
+            insert.Bind(2, static_cast<std::int64_t>(card.position));
+            insert.Bind(3, card.key);
+            insert.Bind(4, card.text);
+            if (insert.Step() != SQLITE_DONE) {
+                code = sqlite3_extended_errcode(db_);
+                break;
+            }
+            insert.Reset();
+        }
+    }
+    if (code == SQLITE_OK) {
+        // The old key keeps its progress too: the card may come back as it was.
+        Statement copy(db_, std::string("INSERT OR REPLACE INTO progress(card, ") +
+                                kProgressColumns + ") SELECT ?, " + kProgressColumns +
+                                " FROM progress WHERE card = ?");
+        for (const auto& [from, to] : takeOvers) {
+            copy.Bind(1, to);
+            copy.Bind(2, from);
+            if (copy.Step() != SQLITE_DONE) {
+                code = sqlite3_extended_errcode(db_);
+                break;
+            }
+            copy.Reset();
+        }
+    }
+    if (code == SQLITE_OK) {
+        code = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    if (code != SQLITE_OK) {
+        const bool full = IsFull(code);
+        const std::string why = std::string("The study's cards could not be noted: ") +
+                                (full ? "the disk may be full." : sqlite3_errmsg(db_));
+        RollBack(db_);
+        return why;
+    }
+    return {};
+}
+
+std::string ProgressStore::RecordGrade(const LoggedReview& review, const CardProgress& after) {
+    if (!db_) {
+        return whyNot_;
+    }
+    int code = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (code == SQLITE_OK) {
+        Statement log(db_,
+                      "INSERT INTO review_log(card, study, time, grade, elapsed_days, "
+                      "state_before, state_after) VALUES (?, ?, ?, ?, ?, ?, ?)");
+        log.Bind(1, review.card);
+        log.Bind(2, review.study);
+        log.Bind(3, review.time);
+        log.Bind(4, static_cast<std::int64_t>(review.grade));
+        log.Bind(5, static_cast<std::int64_t>(review.elapsedDays));
+        log.Bind(6, static_cast<std::int64_t>(review.before));
+        log.Bind(7, static_cast<std::int64_t>(review.after));
+        code = log.Step() == SQLITE_DONE ? SQLITE_OK : sqlite3_extended_errcode(db_);
+    }
+    if (code == SQLITE_OK) {
+        Statement save(db_, std::string("INSERT OR REPLACE INTO progress(card, ") +
+                                kProgressColumns + ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        save.Bind(1, review.card);
+        save.Bind(2, static_cast<std::int64_t>(after.state));
+        save.Bind(3, after.due);
+        save.Bind(4, after.stability);
+        save.Bind(5, after.difficulty);
+        save.Bind(6, static_cast<std::int64_t>(after.elapsedDays));
+        save.Bind(7, static_cast<std::int64_t>(after.scheduledDays));
+        save.Bind(8, static_cast<std::int64_t>(after.learningSteps));
+        save.Bind(9, static_cast<std::int64_t>(after.reps));
+        save.Bind(10, static_cast<std::int64_t>(after.lapses));
+        if (after.lastReview) {
+            save.Bind(11, *after.lastReview);
+        }
+        code = save.Step() == SQLITE_DONE ? SQLITE_OK : sqlite3_extended_errcode(db_);
+    }
+    if (code == SQLITE_OK) {
+        code = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+        if (code != SQLITE_OK) {
+            code = sqlite3_extended_errcode(db_);
+        }
+    }
+    if (code != SQLITE_OK) {
+        const std::string why = WhyItFailed(db_, code);
+        RollBack(db_);
+        return why;
+    }
+    return {};
+}
+
+int ProgressStore::NewCardsBegunSince(std::string_view study, TimeMs since) {
+    if (!db_) {
+        return 0;
+    }
+    Statement count(db_,
+                    "SELECT count(*) FROM review_log WHERE study = ? AND time >= ? AND "
+                    "state_before = 0");
+    count.Bind(1, study);
+    count.Bind(2, since);
+    return count.Step() == SQLITE_ROW ? static_cast<int>(count.Int(0)) : 0;
+}
+
+void ProgressStore::TallyReviews(StatisticsTally& tally, std::string_view study) {
+    if (!db_) {
+        return;
+    }
+    Statement select(db_, study.empty()
+                              ? "SELECT time, state_before, grade FROM review_log WHERE time >= ?1 "
+                                "AND state_before = 2"
+                              : "SELECT time, state_before, grade FROM review_log WHERE study = ?2 "
+                                "AND time >= ?1 AND state_before = 2");
+    select.Bind(1, tally.RetentionSince());
+    if (!study.empty()) {
+        select.Bind(2, study);
+    }
+    while (select.Step() == SQLITE_ROW) {
+        tally.AddReview(select.Int(0), static_cast<CardState>(select.Int(1)),
+                        static_cast<Grade>(select.Int(2)));
+    }
+}
+
+ProgressStatistics ProgressStore::LibraryStatistics(TimeMs now) {
+    StatisticsTally tally(now);
+    if (!db_) {
+        return tally.Result();
+    }
+    Execute(db_, "BEGIN");
+    {
+        Statement cards(db_, "SELECT state, due FROM progress");
+        while (cards.Step() == SQLITE_ROW) {
+            tally.AddCard(static_cast<CardState>(cards.Int(0)), cards.Int(1));
+        }
+        Statement fresh(db_,
+                        "SELECT count(DISTINCT card) FROM study_card WHERE card NOT IN "
+                        "(SELECT card FROM progress)");
+        if (fresh.Step() == SQLITE_ROW) {
+            for (std::int64_t i = fresh.Int(0); i > 0; --i) {
+                tally.AddNewCard();
+            }
+        }
+        TallyReviews(tally, {});
+    }
+    Execute(db_, "COMMIT");
+    return tally.Result();
+}
+
+std::vector<LoggedReview> ProgressStore::ReviewLog() {
+    std::vector<LoggedReview> reviews;
+    if (!db_) {
+        return reviews;
+    }
+    Statement select(db_,
+                     "SELECT card, study, time, grade, elapsed_days, state_before, state_after "
+                     "FROM review_log ORDER BY id");
+    while (select.Step() == SQLITE_ROW) {
+        reviews.push_back({select.Key(0), select.Text(1), select.Int(2),
+                           static_cast<Grade>(select.Int(3)), static_cast<int>(select.Int(4)),
+                           static_cast<CardState>(select.Int(5)),
+                           static_cast<CardState>(select.Int(6))});
+    }
+    return reviews;
+}
+
+}  // namespace larkspan

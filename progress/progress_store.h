@@ -1,0 +1,130 @@
+// SPDX-FileCopyrightText: the Larkspan developers
+//
+// SPDX-License-Identifier: MIT
+
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "schedule/fsrs.h"
+#include "schedule/progress_statistics.h"
+#include "schedule/study_cards.h"
+
+struct sqlite3;
+
+namespace larkspan {
+
+// The learner's progress, kept apart from the studies, which are only ever
+// read: one SQLite database beside default.ini and settings.ini in the
+// program folder, so that a portable copy keeps its own.
+inline constexpr std::string_view kProgressFileName = "progress.sqlite";
+
+// The schema's version, in PRAGMA user_version. A newer program that
+// changes the tables adds a step to the migrations and raises this; an older
+// one that finds a higher number leaves the file alone.
+inline constexpr int kProgressSchemaVersion = 1;
+
+inline constexpr std::string_view kProgressTitle = "REVIEW:";
+
+// One grade as the review log keeps it: enough to fit the scheduler's
+// parameters to the learner later and to draw the figures.
+struct LoggedReview {
+    CardKey card;
+    std::string study;
+    TimeMs time = 0;
+    Grade grade = Grade::Good;
+    int elapsedDays = 0;
+    CardState before = CardState::New;
+    CardState after = CardState::New;
+};
+
+// A card of a study as it was when review last saw the study: its place
+// among the study's cards, its key and its normalised text, from which an
+// edited card is recognised once the key has changed.
+struct RememberedCard {
+    long position = 0;
+    CardKey key;
+    std::string text;
+};
+
+class ProgressStore {
+public:
+    // How the opening went. Whatever it was, the store can be asked why it
+    // cannot record, and what the learner should be told.
+    enum class Opening {
+        Ready,
+        MovedAsideDamaged,  // ready, with a fresh database; the old one kept aside
+        ReadOnly,           // the folder or the file cannot be written
+        NewerVersion,       // written by a newer program: left untouched
+        Failed,             // anything else, in WhyNot()
+    };
+
+    // Opens the database in `programFolder`, making it when there is none.
+    // `now` names a damaged file moved aside.
+    static std::unique_ptr<ProgressStore> Open(const std::filesystem::path& programFolder,
+                                               TimeMs now);
+
+    ProgressStore(const ProgressStore&) = delete;
+    ProgressStore& operator=(const ProgressStore&) = delete;
+    ~ProgressStore();
+
+    Opening HowItOpened() const { return opening_; }
+    bool CanRecord() const { return db_ != nullptr; }
+    // Why review cannot record: empty while it can.
+    const std::string& WhyNot() const { return whyNot_; }
+    // What the learner should hear of the opening: empty when nothing
+    // happened that they need to know.
+    const std::string& Notice() const { return notice_; }
+    const std::filesystem::path& File() const { return file_; }
+
+    // The progress of each key that has any.
+    std::vector<std::pair<CardKey, CardProgress>> ProgressOf(const std::vector<CardKey>& keys);
+    std::optional<CardProgress> ProgressOf(const CardKey& key);
+
+    // The study's cards as review last saw them, in their order.
+    std::vector<RememberedCard> CardsLastSeen(std::string_view study);
+
+    // Notes the study's cards as they are now, and has each pair of
+    // `takeOvers` (the key of a card that went, then the key of the new one
+    // that is that card edited) give the new key the old one's progress.
+    // One transaction. Empty when it was done, else why not.
+    std::string RememberCards(std::string_view study, const std::vector<RememberedCard>& cards,
+                              const std::vector<std::pair<CardKey, CardKey>>& takeOvers);
+
+    // Records one grade and the card's progress after it, in one
+    // transaction: both are kept, or neither. Empty when they were, else
+    // why not, for the learner.
+    std::string RecordGrade(const LoggedReview& review, const CardProgress& after);
+
+    // New cards of the study first graded at `since` or later.
+    int NewCardsBegunSince(std::string_view study, TimeMs since);
+
+    // Reviews of learned cards since `tally.RetentionSince()`, of one study
+    // or (empty) of all.
+    void TallyReviews(StatisticsTally& tally, std::string_view study);
+
+    // The figures of the whole library: every card review has seen.
+    ProgressStatistics LibraryStatistics(TimeMs now);
+
+    // Every review in the log, oldest first, for checks and for fitting.
+    std::vector<LoggedReview> ReviewLog();
+
+private:
+    ProgressStore() = default;
+
+    Opening opening_ = Opening::Failed;
+    std::filesystem::path file_;
+    std::string whyNot_;
+    std::string notice_;
+    sqlite3* db_ = nullptr;
+};
+
+// The name a damaged database is moved aside to, which says when.
+std::string DamagedFileName(TimeMs now);
+
+}  // namespace larkspan

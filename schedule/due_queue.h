@@ -1,0 +1,77 @@
+// SPDX-FileCopyrightText: the Larkspan developers
+//
+// SPDX-License-Identifier: MIT
+
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "schedule/fsrs.h"
+
+namespace larkspan {
+
+inline constexpr int kDefaultNewCardsPerDay = 20;
+
+// Which card comes next: of the cards seen before, the one due longest ago;
+// when none is due, a card never seen, in the study's order, as long as the
+// day's allowance of new cards lasts. Cards are named by their index in the
+// study; the caller puts in each card once (of two cards with one key, the
+// first: they are learned as one).
+class DueQueue {
+public:
+    // `newToday`: new cards already begun today.
+    explicit DueQueue(int newCardsPerDay = kDefaultNewCardsPerDay, int newToday = 0);
+
+    void AddSeen(std::size_t card, TimeMs due);
+    void AddNew(std::size_t card);
+
+    // The card to show at `now`, if any is due.
+    std::optional<std::size_t> Next(TimeMs now) const;
+
+    // The card was graded and is next due at `due`. A new card counts
+    // against the day's allowance from now on.
+    void Graded(std::size_t card, TimeMs due);
+
+    void SetNewCardsPerDay(int count) { newCardsPerDay_ = count; }
+
+    // A new day: the allowance starts again.
+    void StartDay() { newToday_ = 0; }
+
+    std::size_t DueCount(TimeMs now) const;
+    int NewToday() const { return newToday_; }
+    int NewCardsPerDay() const { return newCardsPerDay_; }
+    std::size_t NewLeft() const { return newCards_.size() - nextNew_; }
+
+    // When nothing is due: the first later local day on which something is,
+    // and how many cards are due on it (counting the new cards that the
+    // next day's allowance lets in). Nothing when the study has no card
+    // left to learn.
+    struct Upcoming {
+        TimeMs day = 0;  // a time within that day
+        std::size_t count = 0;
+    };
+    std::optional<Upcoming> NextDueDay(TimeMs now) const;
+
+private:
+    bool NewAllowed() const;
+
+    int newCardsPerDay_;
+    int newToday_;
+    std::set<std::pair<TimeMs, std::size_t>> seen_;
+    std::vector<TimeMs> dueOf_;  // by card, for the cards in seen_
+    std::vector<std::size_t> newCards_;
+    std::size_t nextNew_ = 0;
+};
+
+// What review says when nothing is due: "No cards are due in STUDY. The next
+// N are due on DATE.", the date in the locale's short form (empty: the
+// user's own). Without anything left to learn, only the first sentence.
+std::string NothingDueText(const std::string& study, const std::optional<DueQueue::Upcoming>& next,
+                           const std::string& locale = {});
+
+}  // namespace larkspan

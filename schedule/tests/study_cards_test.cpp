@@ -1,0 +1,105 @@
+// SPDX-FileCopyrightText: the Larkspan developers
+//
+// SPDX-License-Identifier: MIT
+
+#include "schedule/study_cards.h"
+
+#include <gtest/gtest.h>
+
+#include "testing/row_name.h"
+
+namespace larkspan {
+
+namespace {
+
+LineList ListOf(std::initializer_list<std::string_view> lines) {
+    LineList list;
+    for (const std::string_view line : lines) {
+        list.Append(line);
+    }
+    return list;
+}
+
+TEST(StudyCardsTest, ACardIsAQuestionWithTheAnswersAndPicturesAfterIt) {
+    const LineList study =
+        ListOf({"Q-a title that looks like a question", "A-before any question", "Q-one", "A-1", "",
+                "P-one.jpg", "not marked", "Q-two", "Q-three", "A-3"});
+    const std::vector<StudyCard> cards = CardsOf(study);
+    ASSERT_EQ(cards.size(), 3u);
+    EXPECT_EQ(cards[0].questionLine, 2);
+    EXPECT_EQ(cards[0].shownLines, (std::vector<long>{2, 3, 5}));
+    EXPECT_EQ(cards[0].text, "q one\na 1\np one.jpg");
+    EXPECT_EQ(cards[1].shownLines, (std::vector<long>{7}));
+    EXPECT_EQ(cards[2].shownLines, (std::vector<long>{8, 9}));
+}
+
+struct SameKeyRow {
+    const char* name;
+    std::vector<std::string_view> first;
+    std::vector<std::string_view> second;
+    bool same;
+};
+
+class CardKeyTest : public ::testing::TestWithParam<SameKeyRow> {};
+
+TEST_P(CardKeyTest, TheKeyReadsTheTextNotItsSpelling) {
+    const SameKeyRow& row = GetParam();
+    const auto keyOf = [](const std::vector<std::string_view>& lines) {
+        LineList list;
+        list.Append("TITLE");
+        for (const std::string_view line : lines) {
+            list.Append(line);
+        }
+        const std::vector<StudyCard> cards = CardsOf(list);
+        EXPECT_EQ(cards.size(), 1u);
+        return cards.empty() ? CardKey{} : cards[0].key;
+    };
+    EXPECT_EQ(keyOf(row.first) == keyOf(row.second), row.same);
+}
+
+const SameKeyRow kSameKeyRows[] = {
+    {"letter_case_does_not_count",
+     {"Q-What is water", "A-H2O"},
+     {"Q-WHAT IS WATER", "A-h2o"},
+     true},
+    {"case_folds_beyond_ascii", {"Q-Straße"}, {"Q-STRASSE"}, true},
+    {"runs_of_blanks_are_one",
+     {"Q-what  is\twater ", "A- h2o"},
+     {"Q-what is water", "A-h2o"},
+     true},
+    {"blanks_beyond_ascii_too", {"Q-what\u00a0is water"}, {"Q-what is water"}, true},
+    {"markers_inside_the_line_are_removed", {"Q-x A-y"}, {"Q-x y"}, true},
+    {"blank_lines_inside_a_card_do_not_count", {"Q-q", "", "A-a"}, {"Q-q", "A-a"}, true},
+    {"a_word_changed_is_another_card", {"Q-what is water"}, {"Q-what is ice"}, false},
+    {"an_answer_added_is_another_card", {"Q-q", "A-a"}, {"Q-q", "A-a", "A-b"}, false},
+    {"answers_in_another_order_are_another_card",
+     {"Q-q", "A-a", "A-b"},
+     {"Q-q", "A-b", "A-a"},
+     false},
+    {"an_answer_is_not_a_picture", {"Q-q", "A-x.jpg"}, {"Q-q", "P-x.jpg"}, false},
+    {"text_does_not_slide_between_lines", {"Q-ab", "A-c"}, {"Q-a", "A-bc"}, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, CardKeyTest, ::testing::ValuesIn(kSameKeyRows), RowName());
+
+// The progress database holds keys: a new version of the program that
+// keyed a card otherwise would lose every learner's progress.
+TEST(StudyCardsTest, TheKeyOfAKnownCardNeverChanges) {
+    const LineList study = ListOf({"MATHEMATICS:", "Q-How much is 1 + 1", "A-1+1 = 2"});
+    const std::vector<StudyCard> cards = CardsOf(study);
+    ASSERT_EQ(cards.size(), 1u);
+    EXPECT_EQ(cards[0].text, "q how much is 1 + 1\na 1+1 = 2");
+    EXPECT_EQ(cards[0].key.Hex(), "00bd41fd165ea97d00d99afdb79ec05d");
+}
+
+TEST(StudyCardsTest, TwoIdenticalCardsShareOneKey) {
+    const LineList study = ListOf({"T", "Q-same", "A-a", "Q-other", "Q-same", "A-a"});
+    const std::vector<StudyCard> cards = CardsOf(study);
+    ASSERT_EQ(cards.size(), 3u);
+    EXPECT_EQ(cards[0].key, cards[2].key);
+    EXPECT_NE(cards[0].key, cards[1].key);
+}
+
+}  // namespace
+
+}  // namespace larkspan
