@@ -204,9 +204,7 @@ TEST(CopyFileAtomicallyTest, AFolderThatCannotBeWrittenKeepsTheTarget) {
     WriteFile(folder / "from", "new study");
     fs::create_directory(folder / "locked");
     WriteFile(folder / "locked" / "to", "old study");
-    fs::permissions(folder / "locked", fs::perms::owner_all | fs::perms::group_read |
-                                           fs::perms::group_exec | fs::perms::others_read |
-                                           fs::perms::others_exec);
+    LockAgainstWriting(folder / "locked");
     fs::permissions(folder / "from", fs::perms::all);
 
     EXPECT_EQ(RunUnprivileged([&](ChildChecks& checks) {

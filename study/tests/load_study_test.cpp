@@ -364,8 +364,7 @@ INSTANTIATE_TEST_SUITE_P(
     RowName());
 
 TEST_F(LoadStudyTest, AProgramFolderThatCannotBeWrittenStartsEmpty) {
-    fs::permissions(program.path(),
-                    fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    LockAgainstWriting(program.path());
     EXPECT_EQ(RunUnprivileged([&](ChildChecks& checks) {
                   Form1State fresh;
                   LoadStudy(fresh, program.path());
@@ -378,8 +377,8 @@ TEST_F(LoadStudyTest, AProgramFolderThatCannotBeWrittenStartsEmpty) {
 
 TEST_F(LoadStudyTest, AProgramFolderThatCannotBeWrittenStillLoads) {
     WriteFile(program / "default.ini", "T\nQ-a\n");
-    fs::permissions(program.path(), fs::perms::owner_read | fs::perms::owner_exec |
-                                        fs::perms::others_read | fs::perms::others_exec);
+    OpenToEveryone(program / "default.ini");
+    LockAgainstWriting(program.path());
     EXPECT_EQ(RunUnprivileged([&](ChildChecks& checks) {
                   Form1State fresh;
                   LoadStudy(fresh, program.path());
