@@ -197,7 +197,9 @@ std::string OpenFilePath(int fd) {
 namespace file_access_detail {
 
 fs::path RandomNameIn(const fs::path& folder, std::string_view suffix) {
-    static std::minstd_rand generator{std::random_device{}()};
+    // One for each thread: copies made on two threads at once must not
+    // share it.
+    thread_local std::minstd_rand generator{std::random_device{}()};
     std::uniform_int_distribution<std::size_t> letter(0, kTemporaryLetters.size() - 1);
     std::string name(kTemporaryPrefix);
     for (std::size_t i = 0; i < kTemporaryRandomLetters; ++i) {

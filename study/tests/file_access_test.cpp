@@ -15,6 +15,7 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -286,6 +287,29 @@ TEST(WriteFileAtomicallyTest, ReplacesTheTargetAndLeavesNoTemporaryFile) {
     EXPECT_TRUE(WriteFileAtomically(folder / "to", content));
     EXPECT_EQ(ReadFile(folder / "to"), content);
     EXPECT_EQ(NamesIn(folder.path()), std::set<std::string>{"to"});
+}
+
+// Two threads may write studies at once, one opening a study by name while
+// the other loads; each write lands whole, under a name of its own.
+TEST(WriteFileAtomicallyTest, WritesOnTwoThreadsAtOnceEachLandWhole) {
+    TempFolder folder;
+    constexpr int kWrites = 20;
+    const auto write = [&](const std::string& name) {
+        for (int i = 0; i < kWrites; ++i) {
+            WriteFileAtomically(folder / (name + std::to_string(i)), name);
+        }
+    };
+    std::thread other(write, "other");
+    write("this");
+    other.join();
+    std::set<std::string> expected;
+    for (int i = 0; i < kWrites; ++i) {
+        for (const std::string name : {"other", "this"}) {
+            expected.insert(name + std::to_string(i));
+            EXPECT_EQ(ReadFile(folder / (name + std::to_string(i))), name);
+        }
+    }
+    EXPECT_EQ(NamesIn(folder.path()), expected);
 }
 
 TEST(WriteFileAtomicallyTest, AFailedWriteKeepsTheTarget) {

@@ -291,9 +291,9 @@ std::uintmax_t SizeOf(const fs::path& path) {
 
 TEST_P(UnreadableStudyTest, LoadsNothingAndTheLoadGoesOn) {
     const UnreadableCase& c = GetParam();
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     if (c.run == Run::ShortOfMemory) {
-        GTEST_SKIP() << "AddressSanitizer needs more address space than the test allows";
+        GTEST_SKIP() << "the sanitizers need more address space than the test allows";
     }
 #endif
     TempFolder program;

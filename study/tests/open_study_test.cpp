@@ -531,11 +531,11 @@ INSTANTIATE_TEST_SUITE_P(
                           "it cannot be read.\rIt shows the study chosen last instead."}),
     RowName());
 
-// The load finds no lines in a study there is no memory for, and the open
-// then reads it once more to say why: that read too must come to an answer.
+// A study there is no memory for is one that cannot be read: the open's one
+// read must come to that answer, and not end the program.
 TEST_F(OpenStudyTest, AStudyThereIsNoMemoryForChangesNothingAndSaysItCannotBeRead) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer needs more address space than the test allows";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers need more address space than the test allows";
 #endif
     WriteFile(elsewhere / "huge.qna", "HUGE:\r\nQ-a\r\n" + std::string(64 << 20, 'x'));
     const auto before = Snapshot(program);
