@@ -6,12 +6,28 @@
 
 # Builds Larkspan with warnings as errors and runs every test: the suite
 # under the sanitizers, a short fuzzing run, then the suite on the Release
-# build, which is the one shipped.
+# build, which is the one shipped. Run as root, it then runs the Release
+# suite once more as an ordinary user, on a copy of the tree that user may
+# write, since most people who run it, and every Debian package build, are
+# not root, and file permissions mean nothing to root.
+#
+#   scripts/test.sh            every phase
+#   scripts/test.sh --release  only the Release build and its suite
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
 ensure_packages "${BUILD_PACKAGES[@]}" "${WINDOW_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 ensure_node
+
+only_release=false
+case "${1:-}" in
+    "") ;;
+    --release) only_release=true ;;
+    *)
+        echo "usage: scripts/test.sh [--release]" >&2
+        exit 2
+        ;;
+esac
 
 jobs=$(nproc)
 
@@ -20,6 +36,23 @@ jobs=$(nproc)
 phase() {
     printf '\n=== %s\n' "$*"
 }
+
+# The configuration that is shipped: Release, with warnings as errors. The
+# benchmarks are built here so that they keep building; they run only from
+# scripts/bench.sh.
+release_suite() {
+    phase "Building the Release configuration in build/"
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DLARKSPAN_BUILD_TESTS=ON \
+        -DLARKSPAN_WARNINGS_AS_ERRORS=ON -DLARKSPAN_BUILD_BENCH=ON
+    cmake --build build --parallel "$jobs"
+    phase "Running the suite on the Release build as $(id -un)"
+    ctest --test-dir build --output-on-failure --parallel "$jobs"
+}
+
+if $only_release; then
+    release_suite
+    exit 0
+fi
 
 # The C++ files keep the committed style, so that nobody has to ask for it.
 phase "Checking that the C++ files follow .clang-format"
@@ -39,7 +72,7 @@ phase "Running the suite under the sanitizers"
 ctest --test-dir build-sanitize --output-on-failure --parallel "$jobs"
 
 # The picture decoder's threads and the window's hand-over under
-# ThreadSanitizer: only the picture tests, which are what runs threads.
+# ThreadSanitizer.
 phase "Building the window's tests with ThreadSanitizer in build-threads/"
 cmake -S . -B build-threads -DLARKSPAN_BUILD_TESTS=ON -DLARKSPAN_WARNINGS_AS_ERRORS=ON \
     -DLARKSPAN_SANITIZE_THREADS=ON
@@ -52,12 +85,8 @@ ctest --test-dir build-threads --output-on-failure --parallel "$jobs" \
 phase "Building the fuzzers in build-fuzz/ and running each for 30 seconds"
 scripts/fuzz.sh 30
 
-# The configuration that is shipped: Release, with warnings as errors. The
-# benchmarks are built here so that they keep building; they run only from
-# scripts/bench.sh.
-phase "Building the Release configuration in build/"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DLARKSPAN_BUILD_TESTS=ON \
-    -DLARKSPAN_WARNINGS_AS_ERRORS=ON -DLARKSPAN_BUILD_BENCH=ON
-cmake --build build --parallel "$jobs"
-phase "Running the suite on the Release build"
-ctest --test-dir build --output-on-failure --parallel "$jobs"
+release_suite
+
+if [ "$(id -u)" -eq 0 ]; then
+    scripts/test-as-user.sh
+fi

@@ -110,7 +110,9 @@ off_t CopyRange(int from, int to, off_t offset, off_t length) {
 // Copies the content of `from`, which fstat said holds `size` bytes, into
 // the empty file `to`. Only the data is copied: a hole stays a hole, so a
 // sparse file costs no more room or time than its data. A file that grew
-// meanwhile is copied as far as it now goes, within the largest study.
+// meanwhile is copied as far as it now goes, within the largest study; one
+// that has grown past it, before or while the rest is copied, is too big,
+// and its copy stops there.
 CopyOutcome CopyContent(int from, off_t size, int to) {
     constexpr auto kMostBytes = static_cast<off_t>(kLargestStudyBytes);
     off_t offset = 0;
@@ -142,7 +144,11 @@ CopyOutcome CopyContent(int from, off_t size, int to) {
     }
     if (!shrank) {
         // Past the size fstat gave: a file that grew meanwhile, or one of
-        // the kernel's files, which say they are empty.
+        // the kernel's files, which say they are empty. What is already
+        // known to be too big is not copied up to the limit first.
+        if (struct stat now{}; ::fstat(from, &now) == 0 && BiggerThanAnyStudy(now)) {
+            return CopyOutcome::TooBig;
+        }
         const off_t more = CopyRange(from, to, size, kMostBytes + 1 - size);
         if (more < 0) {
             return CopyOutcome::Failed;
@@ -191,7 +197,9 @@ std::string OpenFilePath(int fd) {
 namespace file_access_detail {
 
 fs::path RandomNameIn(const fs::path& folder, std::string_view suffix) {
-    static std::minstd_rand generator{std::random_device{}()};
+    // One for each thread: copies made on two threads at once must not
+    // share it.
+    thread_local std::minstd_rand generator{std::random_device{}()};
     std::uniform_int_distribution<std::size_t> letter(0, kTemporaryLetters.size() - 1);
     std::string name(kTemporaryPrefix);
     for (std::size_t i = 0; i < kTemporaryRandomLetters; ++i) {

@@ -11,7 +11,7 @@
 #include "study/file_access.h"
 
 // The parts of file_access.cpp that the move of a stray study, in
-// move_file.cpp, is built on; for those two files only.
+// move_file.cpp, is built on; for those two files and their tests only.
 namespace larkspan::file_access_detail {
 
 // How many fresh random names are tried before a name is given up on.

@@ -21,6 +21,25 @@ namespace larkspan {
 // what was moved. What is moved is what was opened, so a file swapped for
 // another, or for a link, in the middle of the move is never moved in its
 // place. On failure `from` stays where it was.
+//
+// Two things guard against another program that renames files in the
+// program folder during the move, a sync tool that swaps a stray for a link
+// to its library copy, say. No library file ever becomes a link, because
+// what is linked or copied into the library is the file that was opened,
+// never the name, and a link is opened as the file it leads to. And the
+// name `from` is removed only while it leads to what was moved: no single
+// call removes a name on that condition, so the name is first renamed to
+// one of the program's own in the same folder (SetAside), looked at there,
+// where no other program changes it, and removed only if it is what was
+// moved. Anything else swapped in meanwhile is moved in its turn, once, or
+// else given its name back (PutBack). Given back alone, it would often find
+// its name taken again by the program that swapped it and keep the hidden
+// name it was set aside under: the race test's swapper left 89 to 117
+// studies so in 4,000 starts, and none with the second move. The simpler
+// removals are not safe: removing `from` outright, or after a look at it,
+// can remove a study whose only name it has just become, and renaming
+// `from` into the library moves whatever has the name by then, a link
+// included.
 bool MoveFileSafely(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // The copying half of MoveFileSafely, on its own so it can be exercised on

@@ -4,13 +4,15 @@
 
 #include "study/open_study.h"
 
+#include <algorithm>
 #include <new>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "stepping/display_text.h"
-#include "study/encoding.h"
 #include "study/file_access.h"
 #include "study/folder_names.h"
 #include "study/line_kind.h"
@@ -39,8 +41,9 @@ std::string ReplaceAll(std::string_view text, std::string_view from, std::string
 
 // The step removes every "Q-", then every "A-", then every "P-" from a line,
 // each in one pass. Written doubled around itself ("P-" as "PP--"), a marker
-// is left whole by the pass that removes it; doubled in the reverse order
-// of the passes, each pass gives back what the next one expects.
+// is left whole by the pass that removes it. The doubling neither makes nor
+// breaks another marker, as it only puts a letter before the same letter
+// and a hyphen after a hyphen, so the three can be doubled in any order.
 std::string ShieldFromMarkerRemoval(std::string_view text) {
     std::string shielded(text);
     for (const std::string_view marker : {"P-", "A-", "Q-"}) {
@@ -51,30 +54,63 @@ std::string ShieldFromMarkerRemoval(std::string_view text) {
     return shielded;
 }
 
-// The picture line that names `file` so that the step finds it, if one can:
-// the study's lines are UTF-8, and a path that is not cannot be written.
-std::optional<std::string> PictureLineFor(const fs::path& file) {
-    const std::string& path = file.native();
-    if (!IsValidUtf8(path)) {
-        return std::nullopt;
-    }
-    std::string line = "P-" + ShieldFromMarkerRemoval(path);
-    if (ClassifyLine(line) != LineKind::Picture || RemovePrefixes(line) != path) {
-        return std::nullopt;
-    }
-    return line;
+// The folder that holds `file` as its path names it.
+fs::path FolderNaming(const fs::path& file) {
+    std::error_code error;
+    return fs::absolute(file, error).parent_path();
 }
 
-// The study with each relative picture that lies beside it named where it
-// lies; nothing when no picture needs it.
+bool IsSameFolder(const fs::path& a, const fs::path& b) {
+    std::error_code error;
+    return fs::equivalent(a, b, error) && !error;
+}
+
+// Whether the study in `file` lies in the library, whatever path names it:
+// the folder its path names is the library, through ".." or a link to the
+// library, or the file is a link to a study there.
+bool IsInLibrary(const fs::path& file, const fs::path& libraryFolder) {
+    if (IsSameFolder(FolderNaming(file), libraryFolder)) {
+        return true;
+    }
+    std::error_code error;
+    const fs::path real = fs::canonical(file, error);
+    return !error && IsSameFolder(real.parent_path(), libraryFolder);
+}
+
+// The picture beside a study outside the library, in `studyFolder`, that a
+// line names by the relative `path`.
+std::optional<PictureBesideStudy> FindBeside(std::string_view path, const fs::path& studyFolder,
+                                             const fs::path& libraryFolder) {
+    PictureBesideStudy beside;
+    beside.file = PictureFileFor(path, studyFolder);
+    if (beside.file == PictureFileFor(path, libraryFolder)) {
+        return std::nullopt;
+    }
+    beside.found = AnythingIsAt(beside.file);
+    if (beside.found) {
+        beside.line = PictureLineNaming(beside.file);
+    }
+    return beside;
+}
+
+// The study with each picture line that can be carried (see OpenStudyFile)
+// naming where its picture lies; nothing when no line is carried. The
+// pictures found beside the study that cannot be carried go to `leftBehind`.
 std::optional<std::string> PinPicturesBeside(const LineList& lines, const fs::path& studyFile,
-                                             const fs::path& library, int& leftBehind) {
+                                             const fs::path& library,
+                                             std::vector<std::string>& leftBehind) {
     std::optional<std::string> pinned;
+    if (IsInLibrary(studyFile, library)) {
+        return pinned;
+    }
+    const fs::path studyFolder = FolderNaming(studyFile);
     for (long i = 0; i < lines.Count(); ++i) {
         std::string line = lines.Line(i);
-        if (ClassifyLine(line) == LineKind::Picture) {
+        if (i > 0 && ClassifyLine(line) == LineKind::Picture) {
+            const std::string path = RemovePrefixes(line);
             if (std::optional<PictureBesideStudy> beside =
-                    FindPictureBesideStudy(RemovePrefixes(line), studyFile, library);
+                    fs::path(path).is_absolute() ? std::nullopt
+                                                 : FindBeside(path, studyFolder, library);
                 beside && beside->found) {
                 if (beside->line) {
                     line = std::move(*beside->line);
@@ -87,7 +123,7 @@ std::optional<std::string> PinPicturesBeside(const LineList& lines, const fs::pa
                         }
                     }
                 } else {
-                    ++leftBehind;
+                    leftBehind.push_back(path);
                 }
             }
         }
@@ -98,38 +134,41 @@ std::optional<std::string> PinPicturesBeside(const LineList& lines, const fs::pa
     return pinned;
 }
 
-// Replaces the current study with `content`, as atomically as a copy. What
-// is bigger than any study is not written, as a study that big is not
-// copied: the load could not read it.
-bool ReplaceCurrentStudy(const std::string& content, const fs::path& currentStudy) {
-    return content.size() <= kLargestStudyBytes && WriteFileAtomically(currentStudy, content);
-}
-
-OpenedStudy NotOpened(const fs::path& file) {
+// Why the study in `file` gave no bytes when it was read.
+OpenedStudy WhyNotOpened(const fs::path& file) {
     using Why = ReadFailure::Why;
-    // Read again only to tell an empty file from one that cannot be read;
-    // the memory for it may have run out as it did for the load.
-    try {
-        if (ReadRegularFile(file, kLargestStudyBytes)) {
-            return {Outcome::Empty, "", 0};
-        }
-    } catch (const std::bad_alloc&) {
-        return {Outcome::Unreadable, "", 0};
-    }
     const ReadFailure failure = WhyNotRead(file, kLargestStudyBytes);
     switch (failure.why) {
         case Why::Missing:
-            return {Outcome::Missing, "", 0};
+            return {Outcome::Missing, "", {}};
         case Why::Folder:
-            return {Outcome::Folder, "", 0};
+            return {Outcome::Folder, "", {}};
         case Why::NotAFile:
-            return {Outcome::NotAFile, "", 0};
+            return {Outcome::NotAFile, "", {}};
         case Why::TooBig:
-            return {Outcome::TooBig, "", 0};
+            return {Outcome::TooBig, "", {}};
         case Why::Refused:
             break;
     }
-    return {Outcome::Unreadable, failure.detail, 0};
+    return {Outcome::Unreadable, failure.detail, {}};
+}
+
+// Up to five names, then how many more, so that a study with a great many
+// pictures still gives a box that fits on the screen.
+std::string NamesOf(const std::vector<std::string>& pictures) {
+    constexpr std::size_t kMostNamed = 5;
+    const std::size_t named = std::min(pictures.size(), kMostNamed);
+    std::string names;
+    for (std::size_t i = 0; i < named; ++i) {
+        if (i > 0) {
+            names += i + 1 == named && named == pictures.size() ? " and " : ", ";
+        }
+        names += "\"" + pictures[i] + "\"";
+    }
+    if (named < pictures.size()) {
+        names += " and " + std::to_string(pictures.size() - named) + " more";
+    }
+    return names;
 }
 
 std::string Quoted(const fs::path& file) {
@@ -138,37 +177,66 @@ std::string Quoted(const fs::path& file) {
 
 }  // namespace
 
+std::optional<std::string> PictureLineNaming(const fs::path& file) {
+    // Read back as the load reads the current study, the line must be one
+    // line, and one that the step takes for the whole path: a CR or an LF
+    // would end it early, and bytes that are not UTF-8 would read as other
+    // characters, as the current study is written as UTF-8.
+    const std::string& path = file.native();
+    std::string line = "P-" + ShieldFromMarkerRemoval(path);
+    const LineList readBack = DecodeStudyLines(std::string(kUtf8ByteOrderMark) + line + "\n");
+    if (readBack.Count() != 1 || ClassifyLine(readBack.Line(0)) != LineKind::Picture ||
+        RemovePrefixes(readBack.Line(0)) != path) {
+        return std::nullopt;
+    }
+    return line;
+}
+
 std::optional<PictureBesideStudy> FindPictureBesideStudy(std::string_view path,
                                                          const fs::path& studyFile,
                                                          const fs::path& libraryFolder) {
     if (fs::path(path).is_absolute()) {
         return std::nullopt;
     }
-    std::error_code error;
-    PictureBesideStudy beside;
-    beside.file = PictureFileFor(path, fs::absolute(studyFile, error).parent_path());
-    if (beside.file == PictureFileFor(path, libraryFolder)) {
+    if (IsInLibrary(studyFile, libraryFolder)) {
         return std::nullopt;
     }
-    beside.found = AnythingIsAt(beside.file);
-    if (beside.found) {
-        beside.line = PictureLineFor(beside.file);
-    }
-    return beside;
+    return FindBeside(path, FolderNaming(studyFile), libraryFolder);
 }
 
-OpenedStudy OpenStudyFile(const fs::path& file, const fs::path& programFolder) {
-    const LineList lines = ReadStudyFile(file);
-    if (lines.Empty()) {
-        return NotOpened(file);
+OpenedStudy OpenStudyFile(const fs::path& file, const fs::path& programFolder,
+                          const StudyFileReader& read) {
+    // The bytes are kept beside their lines, as they are what is written
+    // when no line is carried. The memory for both may run out, as it may
+    // for the load.
+    std::optional<std::string> bytes;
+    LineList lines;
+    try {
+        bytes = read ? read(file) : ReadStudyBytes(file);
+        if (bytes) {
+            lines = DecodeStudyLines(*bytes);
+        }
+    } catch (const std::bad_alloc&) {
+        return {Outcome::Unreadable, "", {}};
     }
-    std::error_code error;
+    if (!bytes) {
+        return WhyNotOpened(file);
+    }
+    if (lines.Empty()) {
+        return {Outcome::Empty, "", {}};
+    }
     OpenedStudy opened;
-    const std::optional<std::string> pinned = PinPicturesBeside(
-        lines, fs::absolute(file, error), LibraryFolder(programFolder), opened.picturesLeftBehind);
+    const std::optional<std::string> pinned =
+        PinPicturesBeside(lines, file, LibraryFolder(programFolder), opened.picturesLeftBehind);
+    lines.Clear();
+    if (pinned) {
+        bytes.reset();
+    }
     const fs::path currentStudy = CurrentStudyFile(programFolder);
-    if (!(pinned ? ReplaceCurrentStudy(*pinned, currentStudy)
-                 : CopyFileAtomically(file, currentStudy))) {
+    // A study that its carried lines make bigger than any study is not
+    // written, as a study that big is not copied: the load could not read it.
+    const std::string& content = pinned ? *pinned : *bytes;
+    if (content.size() > kLargestStudyBytes || !WriteFileAtomically(currentStudy, content)) {
         opened.outcome = Outcome::NotCopied;
         opened.detail = currentStudy.native();
     }
@@ -198,10 +266,13 @@ std::string DescribeOpenedStudy(const fs::path& file, const OpenedStudy& opened)
             return cannot + "the current study, " + Quoted(opened.detail) +
                    ", cannot be replaced." + instead;
     }
-    if (opened.picturesLeftBehind > 0) {
-        return "Larkspan opened the study " + Quoted(file) +
-               ", but cannot show the pictures beside it: the name of its folder is not "
-               "UTF-8. It looks for them in the library instead.";
+    if (const std::vector<std::string>& left = opened.picturesLeftBehind; !left.empty()) {
+        const bool one = left.size() == 1;
+        return "Larkspan opened the study " + Quoted(file) + ", but cannot show " +
+               (one ? "the picture " : "the pictures ") + NamesOf(left) +
+               " from beside it: the name of its folder holds a line break or bytes that are "
+               "not UTF-8, which a line of the current study cannot hold. It looks for " +
+               (one ? "the picture" : "them") + " in the library instead.";
     }
     return "";
 }

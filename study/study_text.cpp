@@ -229,11 +229,15 @@ StudyTextReading DescribeStudyText(std::string_view bytes) {
     return reading;
 }
 
+std::optional<std::string> ReadStudyBytes(const std::filesystem::path& path) {
+    return ReadRegularFile(path, kLargestStudyBytes);
+}
+
 LineList ReadStudyFile(const std::filesystem::path& path) {
     // A study is read whole. Should even one within the size limit not fit
     // in the memory left, it is treated as unreadable, like any other.
     try {
-        std::optional<std::string> bytes = ReadRegularFile(path, kLargestStudyBytes);
+        std::optional<std::string> bytes = ReadStudyBytes(path);
         if (!bytes) {
             return {};
         }

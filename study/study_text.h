@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,10 +56,14 @@ struct StudyTextReading {
 // instead of keeping the lines.
 StudyTextReading DescribeStudyText(std::string_view bytes);
 
-// Reads a study file into lines. Anything but a readable regular file (a
-// folder, a FIFO, a device, a missing file), a file bigger than
-// kLargestStudyBytes, or one there is not memory enough for has no lines,
-// at once.
+// The bytes of a study file, read whole: nothing for anything but a
+// readable regular file (a folder, a FIFO, a device, a missing file) and for
+// a file bigger than kLargestStudyBytes, also one that grows past it while
+// it is read. Throws std::bad_alloc when there is not memory enough for it.
+std::optional<std::string> ReadStudyBytes(const std::filesystem::path& path);
+
+// Reads a study file into lines. Anything ReadStudyBytes gives nothing for,
+// or one there is not memory enough for, has no lines, at once.
 LineList ReadStudyFile(const std::filesystem::path& path);
 
 }  // namespace larkspan

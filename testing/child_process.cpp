@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <grp.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -165,14 +166,12 @@ ProgramRun RunProgram(const std::filesystem::path& executable,
 }
 
 std::string RunUnprivileged(const std::function<void(ChildChecks&)>& body) {
-    if (::geteuid() != 0) {
-        ChildChecks checks;
-        body(checks);
-        return checks.Failed();
-    }
     return RunInChild([&](ChildChecks& checks) {
+        // Root's other groups go too, or the child could still write
+        // wherever group root may.
         const uid_t nobody = 65534;
-        if (::setgid(nobody) != 0 || ::setuid(nobody) != 0) {
+        if (::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)) {
             checks.Expect(false, "the child became nobody");
             return;
         }

@@ -71,9 +71,13 @@ ProgramRun RunProgram(const std::filesystem::path& executable,
                       const std::vector<std::string>& arguments, const std::filesystem::path& home,
                       const std::filesystem::path& folder);
 
-// Runs `body` as a user without special rights: file permissions mean nothing
-// to root, and tests of unreadable or unwritable files must still run when
-// the suite does as root. Without root, in this process.
+// Runs `body` in a child process as a user without special rights, for the
+// tests of what the program does with a file it may not read or a folder it
+// may not write. Permissions mean nothing to root, so run as root the child
+// becomes another user, nobody (uid and gid 65534, no other groups); run as
+// anyone else it stays that user. Either way it has no right the owner of
+// the test's files lacks, so what no one may touch (LockAgainstWriting, a
+// file of mode 0) it cannot touch either, whoever runs the test.
 std::string RunUnprivileged(const std::function<void(ChildChecks&)>& body);
 
 // Runs `body` in a child process with room for what the process already

@@ -75,4 +75,10 @@ void OpenToEveryone(const fs::path& path) {
     fs::permissions(path, fs::perms::all);
 }
 
+void LockAgainstWriting(const fs::path& folder) {
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read |
+                                fs::perms::others_exec);
+}
+
 }  // namespace larkspan

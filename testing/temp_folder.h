@@ -55,4 +55,9 @@ std::set<std::string> NamesIn(const std::filesystem::path& folder);
 // Lets the unprivileged user of RunUnprivileged into a folder.
 void OpenToEveryone(const std::filesystem::path& path);
 
+// Makes `folder` one that no one but root may write, its owner included
+// (mode 0555), while everyone may still look inside: within RunUnprivileged
+// nothing can be made, renamed or removed there, whoever runs the test.
+void LockAgainstWriting(const std::filesystem::path& folder);
+
 }  // namespace larkspan

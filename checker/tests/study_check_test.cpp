@@ -423,7 +423,8 @@ INSTANTIATE_TEST_SUITE_P(
             .verbose = true}),
     RowName());
 
-// Permissions mean nothing to root, so this runs as nobody.
+// A file of mode 0, which no one but root may read; the check runs without
+// root's rights, whoever runs the test.
 TEST(StudyCheckFileTest, AFileThatCannotBeReadIsAnError) {
     CheckFixture fixture;
     const fs::path file = fixture.studies / "locked.qna";

@@ -188,7 +188,8 @@ INSTANTIATE_TEST_SUITE_P(
                     1600, 1600, 1600 * 1600 * 4, false, std::chrono::milliseconds(100)}),
     RowName());
 
-// Permissions mean nothing to root, so this runs as nobody.
+// A file of mode 0, which no one but root may read; the check runs without
+// root's rights, whoever runs the test.
 TEST(PictureVerdictFileTest, AFileThatCannotBeOpenedIsUnreadable) {
     TempFolder folder;
     const fs::path path = folder / "locked.png";

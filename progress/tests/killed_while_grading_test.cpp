@@ -75,6 +75,12 @@ TEST(KilledWhileGradingTest, AKillLosesAtMostTheGradeInFlight) {
     TempFolder program;
     const fs::path file = program / std::string(kProgressFileName);
     const fs::path errors = program / "errors";
+    // Made before the first kill, which may come before a loop has made
+    // the tables the checks below count in.
+    {
+        const auto store = ProgressStore::Open(program.path(), 0);
+        ASSERT_TRUE(store->CanRecord());
+    }
     constexpr int kGrades = 1000;
     std::mt19937 random(20270105);
     std::uniform_int_distribution<int> delayMicroseconds(0, 20000);

@@ -9,14 +9,21 @@
 #include <cstdint>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
+#include <set>
+#include <string>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <thread>
 
 #include <gtest/gtest.h>
 
+#include "study/file_access_detail.h"
 #include "study/move_file.h"
 #include "study/study_text.h"
 #include "testing/child_process.h"
+#include "testing/row_name.h"
 #include "testing/temp_folder.h"
 
 namespace larkspan {
@@ -182,6 +189,63 @@ TEST(CopyFileAtomicallyTest, NothingBiggerThanTheLargestStudyIsCopied) {
     EXPECT_EQ(fs::file_size(folder / "to"), kLargestStudyBytes);
 }
 
+// A file may grow between the look that judged its size and the end of its
+// copy, as a log being written does: grown within the largest study, it is
+// copied as it now is; grown past it, it is not copied at all. The copy is
+// given what fstat said before the file grew.
+struct GrownCase {
+    const char* name;
+    std::function<void(const fs::path& file)> grow;
+    CopyOutcome outcome;
+    std::string target;  // what the target holds afterwards
+};
+
+class GrownFileTest : public ::testing::TestWithParam<GrownCase> {};
+
+TEST_P(GrownFileTest, IsCopiedOnlyWithinTheLargestStudy) {
+    const GrownCase& c = GetParam();
+    TempFolder folder;
+    WriteFile(folder / "from", "T\nQ-a\n");
+    WriteFile(folder / "to", "old study");
+    const FileDescriptor from(::open((folder / "from").c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat judged {};
+    ASSERT_EQ(::fstat(from.get(), &judged), 0);
+    c.grow(folder / "from");
+
+    EXPECT_EQ(file_access_detail::CopyOpenFile(from.get(), judged, folder / "to"), c.outcome);
+    ASSERT_LE(fs::file_size(folder / "to"), kLargestStudyBytes);
+    EXPECT_EQ(ReadFile(folder / "to"), c.target);
+    EXPECT_EQ(NamesIn(folder.path()), (std::set<std::string>{"from", "to"}));
+}
+
+void Append(const fs::path& file, std::string_view more) {
+    std::ofstream(file, std::ios::binary | std::ios::app) << more;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, GrownFileTest,
+    ::testing::Values(GrownCase{"grown_within_the_largest_study",
+                                [](const fs::path& file) { Append(file, "A-b\n"); },
+                                CopyOutcome::Copied, "T\nQ-a\nA-b\n"},
+                      GrownCase{"grown_one_byte_past_the_largest_study",
+                                [](const fs::path& file) {
+                                    fs::resize_file(file, kLargestStudyBytes);
+                                    Append(file, "x");
+                                },
+                                CopyOutcome::TooBig, "old study"},
+                      GrownCase{"grown_past_the_largest_study_by_a_hole",
+                                [](const fs::path& file) {
+                                    fs::resize_file(file, kLargestStudyBytes + 1);
+                                },
+                                CopyOutcome::TooBig, "old study"},
+                      GrownCase{"grown_far_past_the_largest_study",
+                                [](const fs::path& file) {
+                                    fs::resize_file(file, std::uintmax_t{40} << 30);
+                                    Append(file, "x");
+                                },
+                                CopyOutcome::TooBig, "old study"}),
+    RowName());
+
 // Each way the copy can fail keeps the target as it was and leaves no
 // temporary file behind.
 TEST(CopyFileAtomicallyTest, AFailedCopyKeepsTheTarget) {
@@ -204,9 +268,7 @@ TEST(CopyFileAtomicallyTest, AFolderThatCannotBeWrittenKeepsTheTarget) {
     WriteFile(folder / "from", "new study");
     fs::create_directory(folder / "locked");
     WriteFile(folder / "locked" / "to", "old study");
-    fs::permissions(folder / "locked", fs::perms::owner_all | fs::perms::group_read |
-                                           fs::perms::group_exec | fs::perms::others_read |
-                                           fs::perms::others_exec);
+    LockAgainstWriting(folder / "locked");
     fs::permissions(folder / "from", fs::perms::all);
 
     EXPECT_EQ(RunUnprivileged([&](ChildChecks& checks) {
@@ -225,6 +287,29 @@ TEST(WriteFileAtomicallyTest, ReplacesTheTargetAndLeavesNoTemporaryFile) {
     EXPECT_TRUE(WriteFileAtomically(folder / "to", content));
     EXPECT_EQ(ReadFile(folder / "to"), content);
     EXPECT_EQ(NamesIn(folder.path()), std::set<std::string>{"to"});
+}
+
+// Two threads may write studies at once, one opening a study by name while
+// the other loads; each write lands whole, under a name of its own.
+TEST(WriteFileAtomicallyTest, WritesOnTwoThreadsAtOnceEachLandWhole) {
+    TempFolder folder;
+    constexpr int kWrites = 20;
+    const auto write = [&](const std::string& name) {
+        for (int i = 0; i < kWrites; ++i) {
+            WriteFileAtomically(folder / (name + std::to_string(i)), name);
+        }
+    };
+    std::thread other(write, "other");
+    write("this");
+    other.join();
+    std::set<std::string> expected;
+    for (int i = 0; i < kWrites; ++i) {
+        for (const std::string name : {"other", "this"}) {
+            expected.insert(name + std::to_string(i));
+            EXPECT_EQ(ReadFile(folder / (name + std::to_string(i))), name);
+        }
+    }
+    EXPECT_EQ(NamesIn(folder.path()), expected);
 }
 
 TEST(WriteFileAtomicallyTest, AFailedWriteKeepsTheTarget) {

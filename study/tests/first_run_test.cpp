@@ -207,8 +207,7 @@ TEST(FirstRunUnwritableTest, AProgramFolderThatCannotBeWrittenIsLeftAsItIs) {
     fs::create_directory(root / "program");
     OpenToEveryone(root.path());
     OpenToEveryone(root / "samples");
-    fs::permissions(root / "program",
-                    fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    LockAgainstWriting(root / "program");
     EXPECT_EQ(RunUnprivileged([&](ChildChecks& checks) {
                   checks.Expect(!CreateLibraryFromSamples(root / "program", root / "samples",
                                                           "mathematics.qna"),

@@ -291,9 +291,9 @@ std::uintmax_t SizeOf(const fs::path& path) {
 
 TEST_P(UnreadableStudyTest, LoadsNothingAndTheLoadGoesOn) {
     const UnreadableCase& c = GetParam();
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     if (c.run == Run::ShortOfMemory) {
-        GTEST_SKIP() << "AddressSanitizer needs more address space than the test allows";
+        GTEST_SKIP() << "the sanitizers need more address space than the test allows";
     }
 #endif
     TempFolder program;
@@ -364,8 +364,7 @@ INSTANTIATE_TEST_SUITE_P(
     RowName());
 
 TEST_F(LoadStudyTest, AProgramFolderThatCannotBeWrittenStartsEmpty) {
-    fs::permissions(program.path(),
-                    fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    LockAgainstWriting(program.path());
     EXPECT_EQ(RunUnprivileged([&](ChildChecks& checks) {
                   Form1State fresh;
                   LoadStudy(fresh, program.path());
@@ -378,8 +377,8 @@ TEST_F(LoadStudyTest, AProgramFolderThatCannotBeWrittenStartsEmpty) {
 
 TEST_F(LoadStudyTest, AProgramFolderThatCannotBeWrittenStillLoads) {
     WriteFile(program / "default.ini", "T\nQ-a\n");
-    fs::permissions(program.path(), fs::perms::owner_read | fs::perms::owner_exec |
-                                        fs::perms::others_read | fs::perms::others_exec);
+    OpenToEveryone(program / "default.ini");
+    LockAgainstWriting(program.path());
     EXPECT_EQ(RunUnprivileged([&](ChildChecks& checks) {
                   Form1State fresh;
                   LoadStudy(fresh, program.path());

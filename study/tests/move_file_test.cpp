@@ -4,6 +4,7 @@
 
 #include "study/move_file.h"
 
+#include <functional>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/row_name.h"
 #include "testing/temp_folder.h"
 
 namespace larkspan {
@@ -70,6 +72,55 @@ TEST(MoveFileTest, MovesAcrossFileSystems) {
     EXPECT_EQ(ReadFile(target), "study");
     fs::remove(target);
 }
+
+// A stray that is a symbolic link is copied: the library gets a file of
+// its own, not a second name for the file the link leads to, which the
+// user keeps somewhere else and may change or remove there.
+struct LinkedStrayCase {
+    const char* name;
+    // Makes the link `stray` to `target`, both in `folder`.
+    std::function<void(const fs::path& folder, const fs::path& target, const fs::path& stray)> link;
+};
+
+class LinkedStrayTest : public ::testing::TestWithParam<LinkedStrayCase> {};
+
+TEST_P(LinkedStrayTest, IsCopiedNotLinkedToWhatItLeadsTo) {
+    TempFolder folder;
+    fs::create_directories(folder / "lib");
+    fs::create_directories(folder / "mine");
+    const fs::path target = folder / "mine" / "chem.qna";
+    WriteFile(target, "CHEMISTRY:");
+    GetParam().link(folder.path(), target, folder / "chem.qna");
+
+    EXPECT_TRUE(MoveFileSafely(folder / "chem.qna", folder / "lib" / "chem.qna"));
+    struct stat original {
+    }, moved{};
+    ASSERT_EQ(::lstat(target.c_str(), &original), 0);
+    ASSERT_EQ(::lstat((folder / "lib" / "chem.qna").c_str(), &moved), 0);
+    EXPECT_TRUE(S_ISREG(moved.st_mode));
+    EXPECT_NE(moved.st_ino, original.st_ino);
+    EXPECT_EQ(original.st_nlink, 1u);
+    EXPECT_EQ(ReadFile(folder / "lib" / "chem.qna"), "CHEMISTRY:");
+    EXPECT_EQ(NamesIn(folder.path()), (std::set<std::string>{"lib", "mine"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LinkedStrayTest,
+    ::testing::Values(
+        LinkedStrayCase{"a_relative_link",
+                        [](const fs::path&, const fs::path&, const fs::path& stray) {
+                            fs::create_symlink("mine/chem.qna", stray);
+                        }},
+        LinkedStrayCase{"an_absolute_link",
+                        [](const fs::path&, const fs::path& target, const fs::path& stray) {
+                            fs::create_symlink(target, stray);
+                        }},
+        LinkedStrayCase{"a_link_to_a_link",
+                        [](const fs::path& folder, const fs::path& target, const fs::path& stray) {
+                            fs::create_symlink(target, folder / "mine" / "via");
+                            fs::create_symlink("mine/via", stray);
+                        }}),
+    RowName());
 
 TEST(MoveFileTest, AFailedMoveLeavesTheSource) {
     TempFolder folder;

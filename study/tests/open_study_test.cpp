@@ -6,11 +6,16 @@
 
 #include <functional>
 #include <map>
+#include <optional>
+#include <string>
 #include <sys/stat.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "stepping/display_text.h"
 #include "stepping/step.h"
+#include "study/line_kind.h"
 #include "study/load_study.h"
 #include "study/study_text.h"
 #include "testing/child_process.h"
@@ -118,7 +123,7 @@ TEST_P(OpenedPictureTest, ShowsThePictureThatLiesBesideTheStudy) {
 
     const OpenedStudy opened = OpenStudyFile(study, program);
     EXPECT_EQ(opened.outcome, Outcome::Opened);
-    EXPECT_EQ(opened.picturesLeftBehind, 0);
+    EXPECT_TRUE(opened.picturesLeftBehind.empty());
 
     const fs::path expected = c.where == PictureCase::Where::Beside ? folder / c.expectedPicture
                               : c.where == PictureCase::Where::Library
@@ -197,19 +202,162 @@ TEST_F(OpenStudyTest, ThePinnedStudyKeepsEveryLineAsItWasRead) {
     EXPECT_EQ(Lines(NextStart().List1), expected);
 }
 
-TEST_F(OpenStudyTest, PicturesInAFolderThatIsNotUtf8AreLookedForInTheLibrary) {
-    const fs::path folder = root / "\xE9tudes";
+// A picture whose path one line of the current study cannot hold is not
+// carried: its line is written as it was, so the step looks for it in the
+// library, and the user is told which picture that is.
+struct UncarriedCase {
+    const char* name;
+    const char* studyFolder;  // under the test's root
+};
+
+class UncarriedPictureTest : public OpenStudyTest,
+                             public ::testing::WithParamInterface<UncarriedCase> {};
+
+TEST_P(UncarriedPictureTest, IsLookedForInTheLibraryAndNamed) {
+    const fs::path folder = root / GetParam().studyFolder;
     fs::create_directories(folder / "pictures");
-    WriteFile(folder / "pictures" / "ten.jpg", "a picture");
-    WriteFile(folder / "numbers.qna", "NUMBERS:\nQ-Ten\nP-pictures/ten.jpg\n");
+    WriteFile(folder / "pictures" / "ten.jpg", "a picture beside the study");
+    WriteFile(folder / "pictures" / "one.jpg", "another picture beside the study");
+    const std::string study = "NUMBERS:\r\nQ-Ten\r\nP-pictures/ten.jpg\r\nP-pictures/one.jpg\r\n";
+    WriteFile(folder / "numbers.qna", study);
 
     const OpenedStudy opened = OpenStudyFile(folder / "numbers.qna", program);
     EXPECT_EQ(opened.outcome, Outcome::Opened);
-    EXPECT_EQ(opened.picturesLeftBehind, 1);
-    EXPECT_EQ(ReadFile(program / "default.ini"), "NUMBERS:\nQ-Ten\nP-pictures/ten.jpg\n");
+    EXPECT_EQ(opened.picturesLeftBehind,
+              (std::vector<std::string>{"pictures/ten.jpg", "pictures/one.jpg"}));
+    EXPECT_EQ(ReadFile(program / "default.ini"), study);
+    EXPECT_EQ(NextStart().List1.Count(), 4);
     EXPECT_EQ(PictureShownAtNextStart(), (library / "pictures" / "ten.jpg").string());
-    EXPECT_NE(DescribeOpenedStudy(folder / "numbers.qna", opened).find("not UTF-8"),
+    EXPECT_EQ(DescribeOpenedStudy(folder / "numbers.qna", opened),
+              "Larkspan opened the study \"" + (folder / "numbers.qna").string() +
+                  "\", but cannot show the pictures \"pictures/ten.jpg\" and "
+                  "\"pictures/one.jpg\" from beside it: the name of its folder holds a line "
+                  "break or bytes that are not UTF-8, which a line of the current study cannot "
+                  "hold. It looks for them in the library instead.");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UncarriedPictureTest,
+    ::testing::Values(UncarriedCase{"a_folder_name_with_an_lf", "stu\ndies"},
+                      UncarriedCase{"a_folder_name_with_a_cr", "stu\rdies"},
+                      UncarriedCase{"a_folder_name_with_a_cr_lf", "a/stu\r\ndies/b"},
+                      UncarriedCase{"a_folder_name_that_is_not_utf8", "\xE9tudes"}),
+    RowName());
+
+TEST(DescribeOpenedStudyTest, NamesFiveUncarriedPicturesAndCountsTheRest) {
+    OpenedStudy opened;
+    opened.picturesLeftBehind = {"a.jpg"};
+    EXPECT_EQ(DescribeOpenedStudy("/s/x.qna", opened),
+              "Larkspan opened the study \"/s/x.qna\", but cannot show the picture \"a.jpg\" "
+              "from beside it: the name of its folder holds a line break or bytes that are not "
+              "UTF-8, which a line of the current study cannot hold. It looks for the picture in "
+              "the library instead.");
+    opened.picturesLeftBehind = {"1", "2", "3", "4", "5", "6", "7"};
+    EXPECT_NE(DescribeOpenedStudy("/s/x.qna", opened)
+                  .find("the pictures \"1\", \"2\", \"3\", \"4\", \"5\" and 2 more from "),
               std::string::npos);
+}
+
+// The first line is the study's name, shown as its title, whatever it
+// says; only the lines after it are carried.
+TEST_F(OpenStudyTest, TheTitleIsWrittenAsItWasReadEvenWhenItLooksLikeAPicture) {
+    WriteFile(elsewhere / "pic.jpg", "a picture beside the study");
+    WriteFile(elsewhere / "odd.qna", "P-pic.jpg\r\nQ-x\r\nP-pic.jpg\r\n");
+    ASSERT_EQ(OpenStudyFile(elsewhere / "odd.qna", program).outcome, Outcome::Opened);
+    const Form1State state = NextStart();
+    EXPECT_EQ(state.Label2, "P-pic.jpg");
+    EXPECT_EQ(
+        Lines(state.List1),
+        (std::vector<std::string>{"P-pic.jpg", "Q-x", "P-" + (elsewhere / "pic.jpg").string()}));
+}
+
+// Every path of a study in the library names the library's own study: it
+// is copied as choosing it copies it, byte for byte, and shows the
+// library's pictures, even where a picture of the same name lies beside the
+// path it was named by.
+struct LibraryPathCase {
+    const char* name;
+    // Gives the path that names library/history.qna; `root` is the test's.
+    std::function<fs::path(const fs::path& root, const fs::path& library)> name_it;
+};
+
+class LibraryPathTest : public OpenStudyTest,
+                        public ::testing::WithParamInterface<LibraryPathCase> {};
+
+TEST_P(LibraryPathTest, OpensAsTheLibrarysOwnStudy) {
+    fs::create_directories(elsewhere / "pictures");
+    WriteFile(elsewhere / "pictures" / "ten.jpg", "a picture beside the link");
+    const fs::path named = GetParam().name_it(root.path(), library);
+    ASSERT_EQ(fs::canonical(named), fs::canonical(library / "history.qna"));
+
+    const OpenedStudy opened = OpenStudyFile(named, program);
+    EXPECT_EQ(opened.outcome, Outcome::Opened);
+    EXPECT_EQ(ReadFile(program / "default.ini"), ReadFile(library / "history.qna"));
+    EXPECT_EQ(PictureShownAtNextStart(), (library / "pictures" / "ten.jpg").string());
+    EXPECT_EQ(FindPictureBesideStudy("pictures/ten.jpg", named, library), std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LibraryPathTest,
+    ::testing::Values(LibraryPathCase{"through_dot_dot",
+                                      [](const fs::path& root, const fs::path&) {
+                                          return root / "studies" / ".." / "program" / "QNA" /
+                                                 "history.qna";
+                                      }},
+                      LibraryPathCase{"through_a_link_to_the_library",
+                                      [](const fs::path& root, const fs::path& library) {
+                                          fs::create_directory_symlink(
+                                              library, root / "studies" / "library");
+                                          return root / "studies" / "library" / "history.qna";
+                                      }},
+                      LibraryPathCase{"through_a_link_to_the_study",
+                                      [](const fs::path& root, const fs::path& library) {
+                                          fs::create_symlink(library / "history.qna",
+                                                             root / "studies" / "history.qna");
+                                          return root / "studies" / "history.qna";
+                                      }}),
+    RowName());
+
+// The markers a step removes from a picture's path come back whatever they
+// are next to: every path of up to seven of "Q", "A", "P", "-" and "x".
+TEST(PictureLineNamingTest, EveryPathOfMarkersIsGivenBackByTheStep) {
+    constexpr std::string_view kLetters = "QAP-x";
+    long failed = 0;
+    std::string first;
+    std::vector<std::size_t> digits;
+    for (std::size_t length = 0; length <= 7; ++length) {
+        digits.assign(length, 0);
+        for (bool more = true; more;) {
+            std::string path = "/";
+            for (const std::size_t digit : digits) {
+                path += kLetters[digit];
+            }
+            const std::optional<std::string> line = PictureLineNaming(path);
+            if (!line || ClassifyLine(*line) != LineKind::Picture ||
+                RemovePrefixes(*line) != path) {
+                if (failed++ == 0) {
+                    first = path;
+                }
+            }
+            more = false;
+            for (std::size_t& digit : digits) {
+                if (++digit < kLetters.size()) {
+                    more = true;
+                    break;
+                }
+                digit = 0;
+            }
+        }
+    }
+    EXPECT_EQ(failed, 0) << "the first: " << first;
+}
+
+TEST(PictureLineNamingTest, NoLineNamesAPathWithALineBreakOrBytesThatAreNotUtf8) {
+    EXPECT_EQ(PictureLineNaming("/studies/ten.jpg"), "P-/studies/ten.jpg");
+    EXPECT_EQ(PictureLineNaming("/stu\ndies/ten.jpg"), std::nullopt);
+    EXPECT_EQ(PictureLineNaming("/stu\rdies/ten.jpg"), std::nullopt);
+    EXPECT_EQ(PictureLineNaming("/\xE9tudes/ten.jpg"), std::nullopt);
+    EXPECT_EQ(PictureLineNaming("/\xC3\xA9tudes/ten.jpg"), "P-/\xC3\xA9tudes/ten.jpg");
 }
 
 TEST_F(OpenStudyTest, ComesBackAtEveryStartUntilAnotherIsChosen) {
@@ -321,11 +469,73 @@ INSTANTIATE_TEST_SUITE_P(
                     "the current study, \"ROOT/program/default.ini\", cannot be replaced."}),
     RowName());
 
-// The load finds no lines in a study there is no memory for, and the open
-// then reads it once more to say why: that read too must come to an answer.
+// The study is read once, and what that read found is what is judged and
+// what is written, however the file changes before the current study is
+// written: the test's reader changes it as soon as it has read it.
+struct ChangingStudyCase {
+    const char* name;
+    std::optional<std::string> atTheRead;  // nothing: the read is refused
+    // Lays out what the file is from then on.
+    std::function<void(const fs::path& study)> change;
+    Outcome outcome;
+    std::string currentStudy;  // default.ini afterwards
+    const char* told;          // what the user is told, after the study's name
+};
+
+class ChangingStudyTest : public OpenStudyTest,
+                          public ::testing::WithParamInterface<ChangingStudyCase> {};
+
+TEST_P(ChangingStudyTest, WritesWhatWasJudged) {
+    const ChangingStudyCase& c = GetParam();
+    const fs::path study = elsewhere / "anatomy.qna";
+    WriteFile(study, "ANATOMY:\r\nQ-as it was before the read\r\n");
+    int reads = 0;
+    const auto read = [&](const fs::path& file) -> std::optional<std::string> {
+        if (reads++ > 0) {
+            return ReadStudyBytes(file);
+        }
+        c.change(file);
+        return c.atTheRead;
+    };
+
+    const OpenedStudy opened = OpenStudyFile(study, program, read);
+    EXPECT_EQ(opened.outcome, c.outcome);
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(ReadFile(program / "default.ini"), c.currentStudy);
+    const std::string told = DescribeOpenedStudy(study, opened);
+    EXPECT_EQ(told.empty() ? "" : told.substr(told.find(": ") + 2), c.told);
+}
+
+constexpr std::string_view kJudged = "ANATOMY:\r\nQ-The thigh bone\r\nA-Femur\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ChangingStudyTest,
+    ::testing::Values(ChangingStudyCase{"a_study_emptied_after_its_read", std::string(kJudged),
+                                        [](const fs::path& study) { WriteFile(study, ""); },
+                                        Outcome::Opened, std::string(kJudged), ""},
+                      ChangingStudyCase{"a_study_that_grows_past_the_largest_after_its_read",
+                                        std::string(kJudged),
+                                        [](const fs::path& study) {
+                                            fs::resize_file(study,
+                                                            kLargestStudyBytes + 1);  // sparse
+                                        },
+                                        Outcome::Opened, std::string(kJudged), ""},
+                      ChangingStudyCase{"empty_at_its_read_and_a_study_after", "",
+                                        [](const fs::path& study) { WriteFile(study, kJudged); },
+                                        Outcome::Empty, std::string(kOldStudy),
+                                        "it is empty.\rIt shows the study chosen last instead."},
+                      ChangingStudyCase{
+                          "refused_at_its_read_and_a_study_after", std::nullopt,
+                          [](const fs::path& study) { WriteFile(study, kJudged); },
+                          Outcome::Unreadable, std::string(kOldStudy),
+                          "it cannot be read.\rIt shows the study chosen last instead."}),
+    RowName());
+
+// A study there is no memory for is one that cannot be read: the open's one
+// read must come to that answer, and not end the program.
 TEST_F(OpenStudyTest, AStudyThereIsNoMemoryForChangesNothingAndSaysItCannotBeRead) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer needs more address space than the test allows";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers need more address space than the test allows";
 #endif
     WriteFile(elsewhere / "huge.qna", "HUGE:\r\nQ-a\r\n" + std::string(64 << 20, 'x'));
     const auto before = Snapshot(program);

@@ -35,8 +35,7 @@ TEST(ChooseProgramFolderTest, AnExecutableFolderTheUserCannotWriteUsesTheUsersDa
     TempFolder home;
     OpenToEveryone(installed.path());
     OpenToEveryone(home.path());
-    fs::permissions(installed.path(),
-                    fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    LockAgainstWriting(installed.path());
     const fs::path data = home / "data";
     EXPECT_EQ(RunUnprivileged([&](ChildChecks& checks) {
                   ::setenv("XDG_DATA_HOME", data.c_str(), 1);
@@ -46,6 +45,18 @@ TEST(ChooseProgramFolderTest, AnExecutableFolderTheUserCannotWriteUsesTheUsersDa
                   checks.Expect(::access(chosen.c_str(), W_OK) == 0, "the folder can be written");
               }),
               "");
+}
+
+// Root may write anywhere, a folder locked against writing included, so a
+// copy that root runs keeps its library beside it, as any user's copy does
+// beside a folder of their own.
+TEST(ChooseProgramFolderTest, ForRootALockedExecutableFolderKeepsTheLibraryBesideIt) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root may write a folder locked against writing";
+    }
+    TempFolder installed;
+    LockAgainstWriting(installed.path());
+    EXPECT_EQ(ChooseProgramFolder(installed.path()), installed.path());
 }
 
 // The program's start, run from a copy of the start probe laid out the way a
