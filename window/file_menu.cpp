@@ -4,7 +4,10 @@
 
 #include "window/file_menu.h"
 
+#include <thread>
+
 #include <QAction>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDropEvent>
 #include <QFile>
@@ -12,10 +15,12 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QUrl>
 #include <QWidget>
 
+#include "import/import_files.h"
 #include "stepping/platform_services.h"
 
 namespace larkspan {
@@ -25,6 +30,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr char kStudySuffix[] = ".qna";
+constexpr char kImportTitle[] = "IMPORT:";
 
 std::string PathBytes(const QString& path) {
     return QFile::encodeName(path).toStdString();
@@ -32,12 +38,14 @@ std::string PathBytes(const QString& path) {
 
 }  // namespace
 
-FileMenu::FileMenu(QWidget* window, fs::path libraryFolder, PlatformServices& platform, Open open)
+FileMenu::FileMenu(QWidget* window, fs::path libraryFolder, PlatformServices& platform, Open open,
+                   Imported imported)
     : QObject(window),
       window_(window),
       libraryFolder_(std::move(libraryFolder)),
       platform_(platform),
       open_(std::move(open)),
+      imported_(std::move(imported)),
       lastFolder_(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)) {}
 
 void FileMenu::AddItems(QMenu* menu) {
@@ -46,6 +54,57 @@ void FileMenu::AddItems(QMenu* menu) {
     open->setShortcut(QKeySequence::Open);
     menu->addAction(QStringLiteral("Open &Library Folder"), this, &FileMenu::ShowLibraryFolder)
         ->setObjectName(QStringLiteral("OpenLibraryFolder"));
+    import_ =
+        menu->addAction(QStringLiteral("&Import\u2026"), this, &FileMenu::ChooseFilesToImport);
+    import_->setObjectName(QStringLiteral("Import"));
+}
+
+void FileMenu::ChooseFilesToImport() {
+    const QStringList chosen = QFileDialog::getOpenFileNames(
+        window_, QStringLiteral("Import Cards from Other Programs"), lastFolder_,
+        QStringLiteral("Cards of other programs (*.kvtml *.apkg *.colpkg *.anki2 *.anki21 "
+                       "*.cards *.csv *.tsv *.txt);;All files (*)"));
+    if (chosen.isEmpty()) {
+        return;
+    }
+    lastFolder_ = QFileInfo(chosen.front()).absolutePath();
+    std::vector<fs::path> files;
+    for (const QString& file : chosen) {
+        files.emplace_back(PathBytes(file));
+    }
+    Import(files);
+}
+
+void FileMenu::Import(const std::vector<fs::path>& files) {
+    if (import_) {
+        import_->setEnabled(false);
+    }
+    ImportOptions options;
+    options.libraryFolder = libraryFolder_;
+    // The summary comes back to the event thread through the application
+    // object, which outlives every window; the menu may be gone by then.
+    const QPointer<FileMenu> menu(this);
+    std::thread([files, options, menu] {
+        std::string summary = SummaryText(ImportFiles(files, options));
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [menu, summary = std::move(summary)] {
+                if (menu) {
+                    menu->Done(summary);
+                }
+            },
+            Qt::QueuedConnection);
+    }).detach();
+}
+
+void FileMenu::Done(const std::string& summary) {
+    if (import_) {
+        import_->setEnabled(true);
+    }
+    if (imported_) {
+        imported_();
+    }
+    platform_.ShowMessage(summary, kImportTitle);
 }
 
 void FileMenu::ChooseStudy() {

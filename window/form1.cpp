@@ -140,9 +140,10 @@ void Form1::BuildMenus() {
     // Every menu and item opens from the keyboard by its marked letter, none
     // twice in one menu; the desktop's own keys quit and ask for help.
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-    fileMenu_ =
-        new FileMenu(this, LibraryFolder(programFolder_), platform_,
-                     [this](const std::vector<std::string>& studies) { OpenStudies(studies); });
+    fileMenu_ = new FileMenu(
+        this, LibraryFolder(programFolder_), platform_,
+        [this](const std::vector<std::string>& studies) { OpenStudies(studies); },
+        [this] { Handle([this] { RefreshStudyList(state_, programFolder_); }); });
     fileMenu_->AddItems(file);
     file->addSeparator();
     QAction* exit = file->addAction(QStringLiteral("E&xit"), this, &Form1::ExitProgram);

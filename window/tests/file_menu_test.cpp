@@ -5,6 +5,11 @@
 // File > Open…, File > Open Library Folder, a study dropped onto the
 // window, and Help > User Guide.
 
+#include "window/file_menu.h"
+
+#include <algorithm>
+#include <set>
+
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QLabel>
@@ -84,6 +89,38 @@ TEST_F(FileMenuTest, ACancelledDialogChangesNothing) {
     OpenWithTheDialog({});
     EXPECT_EQ(ReadFile(program / "default.ini"), "OLD:\r\nQ-old\r\n");
     EXPECT_EQ(Find<QLabel>(kTitle)->text(), "OLD:");
+}
+
+// File > Import… brings cards in as larkspan-import does, on a thread of
+// its own, and the Studies list then shows what it wrote.
+TEST_F(FileMenuTest, ImportWritesTheStudyListsItAndSaysWhatItWrote) {
+    Open("OLD:\r\nQ-old\r\n");
+    const fs::path cards =
+        WriteFileIn(elsewhere, "capitals.csv", "question,answer\nFrance,Paris\nJapan,Tokyo\n");
+    BoxCloser closer;
+    form->findChild<FileMenu*>()->Import({cards});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !closer.boxes.empty(); }, 30000));
+    EXPECT_EQ(closer.boxes.front().title, "IMPORT:");
+    EXPECT_TRUE(closer.boxes.front().text.contains("2 cards"))
+        << closer.boxes.front().text.toStdString();
+    const std::vector<std::string>& listed = form->State().File1.names;
+    EXPECT_NE(std::find(listed.begin(), listed.end(), "capitals.qna"), listed.end());
+    EXPECT_TRUE(fs::exists(program / "QNA" / "capitals.qna"));
+    // The current study is left as it was.
+    EXPECT_EQ(ReadFile(program / "default.ini"), "OLD:\r\nQ-old\r\n");
+    EXPECT_TRUE(Find<QAction>("Import")->isEnabled());
+}
+
+TEST_F(FileMenuTest, AnImportThatCannotReadItsFileSaysSoAndWritesNothing) {
+    Open("OLD:\r\nQ-old\r\n");
+    const fs::path notCards = WriteFileIn(elsewhere, "photo.apkg", "not a zip at all");
+    BoxCloser closer;
+    const std::set<std::string> before = NamesIn(program / "QNA");
+    form->findChild<FileMenu*>()->Import({notCards});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !closer.boxes.empty(); }, 30000));
+    EXPECT_TRUE(closer.boxes.front().text.contains("photo.apkg"))
+        << closer.boxes.front().text.toStdString();
+    EXPECT_EQ(NamesIn(program / "QNA"), before);
 }
 
 // Receives what the program asks the desktop to open, in place of the file

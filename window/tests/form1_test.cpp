@@ -190,10 +190,11 @@ TEST_F(WindowTest, TheWindowIsFixedCentredAndCaptioned) {
         menus << QString(menu->text()).remove(QLatin1Char('&')) + ": " +
                      items.join(QLatin1String(", "));
     }
-    EXPECT_EQ(menus,
-              QStringList({QString::fromUtf8("File: Open\u2026, Open Library Folder, Exit"),
-                           "View: Zoom In, Zoom Out, Actual Size", "Speech: Read Aloud, Voice, Rate",
-                           "Help: Basic, RollingYourOwn, AboutUsingPictures, User Guide, About"}));
+    EXPECT_EQ(
+        menus,
+        QStringList({QString::fromUtf8("File: Open\u2026, Open Library Folder, Import\u2026, Exit"),
+                     "View: Zoom In, Zoom Out, Actual Size", "Speech: Read Aloud, Voice, Rate",
+                     "Help: Basic, RollingYourOwn, AboutUsingPictures, User Guide, About"}));
 }
 
 TEST_F(WindowTest, AtStartTheStudyIsShownAndNoLightIsLit) {
