@@ -172,15 +172,12 @@ fs::path MeetingPlace(const fs::path& runtimeFolder, const fs::path& programFold
     return runtimeFolder / ("larkspan-" + digest.toStdString());
 }
 
-std::optional<fs::path> RuntimeFolder() {
-    if (const std::string given = Variable("XDG_RUNTIME_DIR");
-        !given.empty() && fs::path(given).is_absolute() && SafeFolder(given)) {
-        return fs::path(given);
-    }
-    // As Qt and GLib do without one: a folder of the user's own among the
-    // temporary files.
-    const fs::path own =
-        fs::temp_directory_path() / ("larkspan-runtime-" + std::to_string(::geteuid()));
+namespace {
+
+// A folder of the user's own among the temporary files in `temporary`,
+// made when missing; nothing when it cannot be trusted.
+std::optional<fs::path> OwnFolderIn(const fs::path& temporary) {
+    const fs::path own = temporary / ("larkspan-runtime-" + std::to_string(::geteuid()));
     if (::mkdir(own.c_str(), S_IRWXU) != 0 && errno != EEXIST) {
         return std::nullopt;
     }
@@ -188,6 +185,31 @@ std::optional<fs::path> RuntimeFolder() {
         return std::nullopt;
     }
     return own;
+}
+
+}  // namespace
+
+std::optional<fs::path> RuntimeFolder(const fs::path& programFolder) {
+    const auto fits = [&programFolder](const fs::path& folder) {
+        return FitsAnAddress(fs::path(MeetingPlace(folder, programFolder).native() + ".socket"));
+    };
+    if (const std::string given = Variable("XDG_RUNTIME_DIR");
+        !given.empty() && fs::path(given).is_absolute() && SafeFolder(given) && fits(given)) {
+        return fs::path(given);
+    }
+    // As Qt and GLib do without one: a folder of the user's own among the
+    // temporary files; in /tmp when the temporary folder's name is too long
+    // for a socket's address, as a runtime folder's may be too.
+    std::error_code ignored;
+    for (const fs::path& temporary : {fs::temp_directory_path(ignored), fs::path("/tmp")}) {
+        if (temporary.empty() || !fits(temporary / "larkspan-runtime-4294967295")) {
+            continue;
+        }
+        if (const std::optional<fs::path> own = OwnFolderIn(temporary)) {
+            return own;
+        }
+    }
+    return std::nullopt;
 }
 
 std::string Encode(const Request& request) {
@@ -377,12 +399,9 @@ void Server::OpenWaiting() {
 }  // namespace single_instance
 
 SingleInstance::SingleInstance(const fs::path& programFolder) {
-    if (const std::optional<fs::path> runtime = single_instance::RuntimeFolder()) {
-        const fs::path place =
-            single_instance::MeetingPlace(*runtime, fs::weakly_canonical(programFolder));
-        if (single_instance::FitsAnAddress(fs::path(place.native() + ".socket"))) {
-            place_ = place;
-        }
+    const fs::path folder = fs::weakly_canonical(programFolder);
+    if (const std::optional<fs::path> runtime = single_instance::RuntimeFolder(folder)) {
+        place_ = single_instance::MeetingPlace(*runtime, folder);
     }
 }
 

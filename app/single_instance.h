@@ -69,11 +69,14 @@ namespace single_instance {
 std::filesystem::path MeetingPlace(const std::filesystem::path& runtimeFolder,
                                    const std::filesystem::path& programFolder);
 
-// The user's runtime folder: $XDG_RUNTIME_DIR when it is a folder of the
-// user's own that nobody else may enter; else a folder of the same kind
-// made for the user in the system's temporary folder. Nothing when neither
-// can be had.
-std::optional<std::filesystem::path> RuntimeFolder();
+// The user's runtime folder for the copies of `programFolder` to meet in:
+// $XDG_RUNTIME_DIR when it is a folder of the user's own that nobody else
+// may enter; else a folder of the same kind made for the user in the
+// temporary folder, or in /tmp. Only one whose meeting place's name fits a
+// socket's address, which holds 107 bytes: a deep runtime folder would
+// otherwise leave every start a window of its own. Nothing when none can
+// be had.
+std::optional<std::filesystem::path> RuntimeFolder(const std::filesystem::path& programFolder);
 
 // What one start asks of the running window.
 struct Request {

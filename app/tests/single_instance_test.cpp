@@ -8,10 +8,13 @@
 #include "app/single_instance.h"
 
 #include <csignal>
+#include <cstdlib>
+#include <sys/un.h>
 
 #include <gtest/gtest.h>
 
 #include "running_program.h"
+#include "testing/environment_variable.h"
 #include "testing/row_name.h"
 #include "testing/temp_folder.h"
 
@@ -198,11 +201,14 @@ TEST_F(SecondStartTest, WhatAKilledWindowLeftIsTakenOverByTheNextStart) {
         const std::unique_ptr<RunningProgram> killed = StartWindow(program, {});
         killed->Kill();
     }
-    bool socketLeft = false;
-    for (const fs::directory_entry& entry : fs::directory_iterator(home / "runtime")) {
-        socketLeft = socketLeft || entry.is_socket();
-    }
-    EXPECT_TRUE(socketLeft);
+    // Where the killed window listened: its runtime folder is the test's,
+    // or a shorter one when the test's lies too deep for a socket.
+    const EnvironmentVariable itsRuntime("XDG_RUNTIME_DIR", (home / "runtime").c_str());
+    const fs::path folder = fs::weakly_canonical(program);
+    const std::optional<fs::path> runtime = single_instance::RuntimeFolder(folder);
+    ASSERT_TRUE(runtime);
+    EXPECT_TRUE(
+        fs::is_socket(single_instance::MeetingPlace(*runtime, folder).native() + ".socket"));
 
     const std::unique_ptr<RunningProgram> window = StartWindow(program, {"studies/new.qna"});
     EXPECT_EQ(ReadFile(program / "default.ini"), kNewStudy);
@@ -235,6 +241,29 @@ TEST(MeetingPlaceTest, IsOneForEachProgramFolderAndFitsASocketsAddress) {
     const fs::path deep(std::string(4000, 'a') + "\xff");
     EXPECT_EQ(single_instance::MeetingPlace(runtime, deep).filename().native().size(),
               place.filename().native().size());
+}
+
+// A runtime folder deep in the file system (a test's, a container's) would
+// leave a socket's address too short for the meeting place, and every start
+// a window of its own.
+TEST(MeetingPlaceTest, ARuntimeFolderTooDeepForASocketGivesWayToAShorterOne) {
+    TempFolder root;
+    const fs::path deep = root / std::string(120, 'r');
+    fs::create_directory(deep);
+    fs::permissions(deep, fs::perms::owner_all);
+    const EnvironmentVariable runtime("XDG_RUNTIME_DIR", deep.c_str());
+    const std::optional<fs::path> chosen = single_instance::RuntimeFolder("/home/me/portable");
+    ASSERT_TRUE(chosen);
+    EXPECT_NE(*chosen, deep);
+    EXPECT_LT(single_instance::MeetingPlace(*chosen, "/home/me/portable").native().size() +
+                  std::string_view(".socket").size(),
+              sizeof(sockaddr_un::sun_path));
+    // One that fits is the desktop's own, and is taken.
+    char shallow[] = "/tmp/larkspan-run-XXXXXX";
+    ASSERT_NE(::mkdtemp(shallow), nullptr);
+    const EnvironmentVariable fitting("XDG_RUNTIME_DIR", shallow);
+    EXPECT_EQ(single_instance::RuntimeFolder("/home/me/portable"), fs::path(shallow));
+    fs::remove(shallow);
 }
 
 struct RequestCase {
