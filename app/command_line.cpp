@@ -87,7 +87,9 @@ void PrintHelp(std::ostream& out, const std::filesystem::path& libraryFolder) {
            "in the Studies list makes it, and comes back at the next start; without FILE,\n"
            "the study chosen last is shown. A study opened from outside the library is not\n"
            "added to it, and the pictures it names relatively are shown from beside it.\n"
-           "Only one study is opened, the first FILE.\n"
+           "Only one study is opened, the first FILE. While Larkspan is open on the same\n"
+           "library, FILE is opened in that window, which comes to the front, and this\n"
+           "start ends.\n"
            "\n"
            "  -h, --help     show this help and exit\n"
            "      --version  show the version and exit\n"
@@ -96,7 +98,8 @@ void PrintHelp(std::ostream& out, const std::filesystem::path& libraryFolder) {
            "The library:\n"
         << "  " << libraryFolder.native() << "\n"
         << "\n"
-           "Exit status: 0, or 2 for a wrong option.\n"
+           "Exit status: 0; 1 when the window open on the library does not answer; 2 for\n"
+           "a wrong option.\n"
            "Report bugs at "
         << build_info::kWebAddress << "/issues\n";
 }
@@ -110,18 +113,6 @@ void PrintVersion(std::ostream& out) {
 void PrintUsageError(std::ostream& err, const std::string& complaint) {
     err << kName << ": " << complaint << "\n"
         << "Try '" << kName << " --help' for more information.\n";
-}
-
-std::string DescribeStudiesNotOpened(const std::vector<std::string>& studies) {
-    if (studies.size() < 2) {
-        return "";
-    }
-    std::string text = "Larkspan opens one study at a time, the first one named: \"" +
-                       studies.front() + "\". Not opened:";
-    for (std::size_t i = 1; i < studies.size(); ++i) {
-        text += "\r\"" + studies[i] + "\"";
-    }
-    return text;
 }
 
 }  // namespace larkspan

@@ -36,7 +36,4 @@ void PrintHelp(std::ostream& out, const std::filesystem::path& libraryFolder);
 void PrintVersion(std::ostream& out);
 void PrintUsageError(std::ostream& err, const std::string& complaint);
 
-// What the user is told when more studies were named than the one opened.
-std::string DescribeStudiesNotOpened(const std::vector<std::string>& studies);
-
 }  // namespace larkspan

@@ -18,6 +18,7 @@
 
 #include "app/command_line.h"
 #include "app/program_icon.h"
+#include "app/single_instance.h"
 #include "lettering/faces.h"
 #include "lettering/qt_text.h"
 #include "picture/picture_decoder.h"
@@ -27,6 +28,7 @@
 #include "study/program_folder.h"
 #include "window/form1.h"
 #include "window/qt_platform_services.h"
+#include "window/study_opening.h"
 
 namespace larkspan {
 
@@ -84,6 +86,11 @@ int RunLarkspan(int argc, char* argv[], const std::function<void(Form1&)>& shown
         case CommandLine::Action::Start:
             break;
     }
+    // One window for each program folder: the one already open takes the studies.
+    SingleInstance instance(ProgramFolderFor(ExecutableFolder()));
+    if (const std::optional<int> status = instance.HandOver(command.studies)) {
+        return *status;
+    }
 
     // Qt gets its own options and nothing else, so that no study's name can
     // be taken for one of them.
@@ -109,6 +116,7 @@ int RunLarkspan(int argc, char* argv[], const std::function<void(Form1&)>& shown
     const fs::path programFolder = PrepareProgramFolder(ExecutableFolder());
     const std::vector<std::string> said = OpenNamedStudy(command.studies, programFolder);
     Form1 form1(programFolder);
+    instance.Serve(form1);
     form1.show();
 
     for (const std::string& text : said) {

@@ -88,6 +88,25 @@ std::string KindOfOtherFile(std::string_view bytes) {
            "package or Mnemosyne's cards)";
 }
 
+// The kind of file that `input`'s name says it is, when that kind is never
+// text; empty otherwise.
+std::string NamedFormat(const fs::path& input) {
+    std::string extension = input.extension().string();
+    for (char& c : extension) {
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    if (extension == ".apkg" || extension == ".colpkg") {
+        return "an Anki package";
+    }
+    if (extension == ".anki2" || extension == ".anki21" || extension == ".anki21b") {
+        return "an Anki collection";
+    }
+    if (extension == ".cards") {
+        return "Mnemosyne's cards";
+    }
+    return {};
+}
+
 ImportedSource ReadAny(std::string bytes, const fs::path& input, const ImportOptions& options) {
     const std::string title = input.stem().string();
     if (ZipArchive::LooksLikeZip(bytes)) {
@@ -120,6 +139,12 @@ ImportedSource ReadAny(std::string bytes, const fs::path& input, const ImportOpt
     }
     if (!LooksLikeText(bytes)) {
         throw ImportError(KindOfOtherFile(bytes));
+    }
+    // Text may be a table of cards under any name, but not under the name
+    // of a package or a database: such a file is damaged or of another kind,
+    // and its lines made into cards would be nonsense.
+    if (const std::string named = NamedFormat(input); !named.empty()) {
+        throw ImportError("the file is named as " + named + " but holds plain text");
     }
     return ReadDelimitedText(std::move(bytes), title, input.parent_path());
 }

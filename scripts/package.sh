@@ -4,37 +4,46 @@
 #
 # SPDX-License-Identifier: MIT
 
-# Builds the Debian package of Larkspan, installed under /usr, in
-# build-package/ and prints the name of the .deb. Install it with
+# Builds Larkspan's Debian packages, the source package and the binary one,
+# from debian/, with dpkg-buildpackage, in build-package/, and checks them
+# with lintian. Install the binary one with
 #   sudo apt install ./build-package/larkspan_*.deb
-# The same commit packaged twice gives the same bytes.
+# The files the tree holds now are packaged, committed or not; the same
+# commit packaged twice gives the same bytes, from a clone or from a
+# tarball that git archive made of it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
-ensure_packages "${BUILD_PACKAGES[@]}" "${WINDOW_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}"
+ensure_packages "${BUILD_PACKAGES[@]}" "${WINDOW_PACKAGES[@]}" "${GTEST_PACKAGES[@]}" \
+    "${PACKAGE_PACKAGES[@]}"
 
-# Every time stamp in the package is the last commit's (the convention of
-# reproducible-builds.org), unless the caller gives one.
+version=$(sed -n '1s/^larkspan (\([^)]*\)).*/\1/p' debian/changelog)
+
+# Every time stamp in the packages is the commit's (the convention of
+# reproducible-builds.org), unless the caller gives one: from git in a
+# clone, and in a tarball from what git archive wrote into .commit-time.
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
-    SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null || date -u -d 2026-12-22 +%s)
+    if commit_time=$(git log -1 --format=%ct 2>/dev/null); then
+        SOURCE_DATE_EPOCH=$commit_time
+    elif grep -qx '[0-9][0-9]*' .commit-time; then
+        SOURCE_DATE_EPOCH=$(cat .commit-time)
+    fi
 fi
-export SOURCE_DATE_EPOCH
-# The folders the install makes take their rights from the umask, as they
-# do in dpkg-buildpackage, which sets this one.
-umask 022
+# Without either, dpkg takes the day of the newest changelog entry.
+[ -n "${SOURCE_DATE_EPOCH:-}" ] && export SOURCE_DATE_EPOCH
 
-# Debian's own compiler and linker flags, hardening included, as a build by
-# Debian's tools gets them: with the build type None, which adds no flags of
-# its own, and without warnings as errors, which a newer compiler's new
-# warnings would break. CMake does not read CPPFLAGS.
-export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-eval "$(dpkg-buildflags --export=sh)"
-export CXXFLAGS="$CPPFLAGS $CXXFLAGS"
-
-# Afresh each time: the flags are read only when a folder is first configured.
+# Built in a copy of the tree, so that the packages land in build-package/
+# and the tree keeps no build output.
 rm -rf build-package
-cmake -S . -B build-package -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr \
-    -DLARKSPAN_BUILD_TESTS=OFF -DLARKSPAN_WARNINGS_AS_ERRORS=OFF
-cmake --build build-package --parallel "$(nproc)"
-(cd build-package && cpack -G DEB)
-ls build-package/larkspan_*.deb
+tree="build-package/larkspan-$version"
+mkdir -p "$tree"
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git ls-files -z --cached --others --exclude-standard |
+        while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done |
+        tar --null -T - -cf - | tar -xf - -C "$tree"
+else
+    tar --exclude='./build' --exclude='./build-*' --exclude='./obj-*' -cf - . | tar -xf - -C "$tree"
+fi
+(cd "$tree" && dpkg-buildpackage -us -uc)
+lintian --info --fail-on error,warning "build-package/larkspan_${version}_"*.changes
+ls build-package/*.deb build-package/*.dsc

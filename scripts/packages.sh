@@ -70,7 +70,9 @@ ensure_node() {
 # baseline of the picture figure, the speech stack for Read Aloud's, and
 # for the importer's, the KVTML files and xmllint, its baseline.
 BENCH_PACKAGES=(xvfb libjpeg-turbo-progs kdeedu-kvtml-data libxml2-utils "${SPEECH_PACKAGES[@]}" "${SOUND_PACKAGES[@]}")
-# What building the Debian package needs besides.
-PACKAGE_PACKAGES=(dpkg-dev file)
+# What building the Debian packages needs besides: debhelper, and the
+# checkers their build runs on the desktop files and man pages; lintian to
+# check them.
+PACKAGE_PACKAGES=(dpkg-dev debhelper fakeroot desktop-file-utils appstream man-db lintian)
 # What remaking the icons from their drawing needs (scripts/icons.sh).
 ICON_PACKAGES=(librsvg2-bin)

@@ -26,15 +26,19 @@
 #include "stepping/look_ahead.h"
 #include "stepping/read_aloud.h"
 #include "stepping/step.h"
+#include "study/folder_names.h"
 #include "study/load_study.h"
 #include "study/select_study.h"
 #include "window/accessible_controls.h"
 #include "window/accessible_menus.h"
 #include "window/accessible_texts.h"
 #include "window/controls.h"
+#include "window/file_menu.h"
 #include "window/form1_layout.h"
 #include "window/help_texts.h"
 #include "window/screen_reader_policy.h"
+#include "window/study_opening.h"
+#include "window/user_guide.h"
 #include "window/zoom.h"
 
 namespace larkspan {
@@ -112,6 +116,7 @@ Form1::Form1(std::filesystem::path programFolder, QWidget* parent)
     BuildControls();
     DescribeControls();
     BindEvents();
+    fileMenu_->TakeDrops();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     adjustSize();
     if (const QScreen* shown = screen()) {
@@ -135,6 +140,12 @@ void Form1::BuildMenus() {
     // Every menu and item opens from the keyboard by its marked letter, none
     // twice in one menu; the desktop's own keys quit and ask for help.
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    fileMenu_ = new FileMenu(
+        this, LibraryFolder(programFolder_), platform_,
+        [this](const std::vector<std::string>& studies) { OpenStudies(studies); },
+        [this] { Handle([this] { RefreshStudyList(state_, programFolder_); }); });
+    fileMenu_->AddItems(file);
+    file->addSeparator();
     QAction* exit = file->addAction(QStringLiteral("E&xit"), this, &Form1::ExitProgram);
     exit->setObjectName(QStringLiteral("Exit"));
     // The desktop's Quit key; a platform that names none (Qt's offscreen
@@ -160,6 +171,8 @@ void Form1::BuildMenus() {
     help->addAction(QStringLiteral("AboutUsing&Pictures"), this,
                     [this] { ShowAboutUsingPictures(platform_); })
         ->setObjectName(QStringLiteral("AboutUsingPictures"));
+    help->addAction(QStringLiteral("User &Guide"), this, [this] { UserGuide::Show(this); })
+        ->setObjectName(QStringLiteral("UserGuide"));
     help->addAction(QStringLiteral("&About"), this, [this] { ShowAbout(platform_); })
         ->setObjectName(QStringLiteral("About"));
 }
@@ -522,6 +535,17 @@ void Form1::DrawStudyList() {
         }
     }
     file1_->setCurrentRow(static_cast<int>(state_.File1.listIndex));
+}
+
+void Form1::OpenStudies(const std::vector<std::string>& studies,
+                        const std::filesystem::path& namedFrom) {
+    Handle(
+        [this, &studies, &namedFrom] {
+            if (OpenNamedStudies(state_, programFolder_, platform_, studies, namedFrom)) {
+                ReadStepAloud(state_, platform_);
+            }
+        },
+        Event::StudyChosen);
 }
 
 void Form1::ExitProgram() {

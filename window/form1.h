@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <QFont>
@@ -25,6 +26,7 @@ class QStyle;
 namespace larkspan {
 
 class CentredTextArea;
+class FileMenu;
 class PictureView;
 class PushButton;
 class StudyList;
@@ -47,6 +49,12 @@ public:
 
     // Stops everything and ends the program: nothing is asked or saved.
     void ExitProgram();
+
+    // Opens the first of `studies` as the current study, as `larkspan FILE`
+    // opens it at the start (see OpenNamedStudies): for File > Open, a
+    // study dropped onto the window, and a later start of the program.
+    void OpenStudies(const std::vector<std::string>& studies,
+                     const std::filesystem::path& namedFrom = {});
 
     // Shows the window at `percent` of its designed size (see zoom.h).
     void SetZoom(int percent);
@@ -88,6 +96,7 @@ private:
     SpeakingPlatformServices platform_;
     QTimer timer1_;
     bool exiting_ = false;
+    FileMenu* fileMenu_ = nullptr;
     int zoom_ = 100;
 
     QWidget* client_ = nullptr;

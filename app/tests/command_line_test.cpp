@@ -118,13 +118,6 @@ TEST(UsageErrorTest, NamesTheProgramAndPointsToHelp) {
               "Try 'larkspan --help' for more information.\n");
 }
 
-TEST(StudiesNotOpenedTest, NamesEveryStudyButTheFirst) {
-    EXPECT_EQ(DescribeStudiesNotOpened({"a.qna"}), "");
-    EXPECT_EQ(DescribeStudiesNotOpened({"a.qna", "b.qna", "c d.qna"}),
-              "Larkspan opens one study at a time, the first one named: \"a.qna\". Not "
-              "opened:\r\"b.qna\"\r\"c d.qna\"");
-}
-
 }  // namespace
 
 }  // namespace larkspan

@@ -18,8 +18,9 @@ using namespace std::chrono_literals;
 
 RunningProgram::RunningProgram(const fs::path& executable,
                                const std::vector<std::string>& arguments, const fs::path& home) {
-    // Qt wants a runtime folder of the user's own.
-    const fs::path runtime = capture_ / "runtime";
+    // Qt wants a runtime folder of the user's own, and the programs of one
+    // home meet there, as a user's programs do.
+    const fs::path runtime = home / "runtime";
     fs::create_directory(runtime);
     fs::permissions(runtime, fs::perms::owner_all);
     const std::vector<std::string> environment = ProgramEnvironment(
@@ -31,8 +32,13 @@ RunningProgram::RunningProgram(const fs::path& executable,
 }
 
 RunningProgram::~RunningProgram() {
+    Kill();
+}
+
+void RunningProgram::Kill() {
     if (Running()) {
         ::kill(pid_, SIGKILL);
+        Reap(-1);
         WaitForExit(pid_);
     }
 }

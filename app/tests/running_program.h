@@ -17,7 +17,7 @@
 namespace larkspan {
 
 // A program started on Qt's offscreen platform, with `home` as its home,
-// home/data as its data folder and a runtime folder of its own, that a test
+// home/data as its data folder and home/runtime as its runtime folder, that a test
 // watches while it runs. Ended by the test, or when it goes out of scope, by
 // its own process id.
 class RunningProgram {
@@ -41,6 +41,9 @@ public:
     std::optional<int> WaitForEnd(std::chrono::milliseconds most);
 
     bool Running();
+
+    // Ends it at once, as a crash or `kill -9` would, and waits until it has.
+    void Kill();
 
 private:
     void Reap(int status);

@@ -183,14 +183,18 @@ TEST_F(WindowTest, TheWindowIsFixedCentredAndCaptioned) {
     for (QAction* menu : form->menuBar()->actions()) {
         QStringList items;
         for (QAction* item : menu->menu()->actions()) {
-            items << QString(item->text()).remove(QLatin1Char('&'));
+            if (!item->isSeparator()) {
+                items << QString(item->text()).remove(QLatin1Char('&'));
+            }
         }
         menus << QString(menu->text()).remove(QLatin1Char('&')) + ": " +
                      items.join(QLatin1String(", "));
     }
-    EXPECT_EQ(menus, QStringList({"File: Exit", "View: Zoom In, Zoom Out, Actual Size",
-                                  "Speech: Read Aloud, Voice, Rate",
-                                  "Help: Basic, RollingYourOwn, AboutUsingPictures, About"}));
+    EXPECT_EQ(
+        menus,
+        QStringList({QString::fromUtf8("File: Open\u2026, Open Library Folder, Import\u2026, Exit"),
+                     "View: Zoom In, Zoom Out, Actual Size", "Speech: Read Aloud, Voice, Rate",
+                     "Help: Basic, RollingYourOwn, AboutUsingPictures, User Guide, About"}));
 }
 
 TEST_F(WindowTest, AtStartTheStudyIsShownAndNoLightIsLit) {

@@ -134,6 +134,9 @@ TEST_F(WindowTest, NoMnemonicIsMarkedTwiceInOneMenu) {
     const auto mnemonics = [](const QList<QAction*>& actions) {
         QStringList keys;
         for (const QAction* action : actions) {
+            if (action->isSeparator()) {
+                continue;
+            }
             const QKeySequence key = QKeySequence::mnemonic(action->text());
             EXPECT_FALSE(key.isEmpty()) << action->text().toStdString();
             keys << key.toString();
