@@ -298,8 +298,10 @@ std::vector<PlannedStudy> PlanStudies(ImportedSource& source, const ImportOption
     return plans;
 }
 
-// Pictures first, so that no study ever names a picture not yet there.
-std::string WriteStudy(const PlannedStudy& plan) {
+// Adds the study and its pictures to `files`, pictures first, so that no
+// study is ever named before a picture it names: `files` names them in the
+// order they were added, all flushed to disk at once.
+std::string AddStudy(const PlannedStudy& plan, NewFiles& files, int group) {
     std::error_code error;
     if (!plan.pictures.empty()) {
         fs::create_directories(plan.pictureFolder, error);
@@ -308,19 +310,19 @@ std::string WriteStudy(const PlannedStudy& plan) {
                    " cannot be made: " + error.message();
         }
         for (const auto& [path, bytes] : plan.pictures) {
-            if (AnythingIsAt(path) || !WriteFileAtomically(path, bytes)) {
+            if (!files.Add(path, bytes, group)) {
                 return "the picture " + path.string() + " cannot be written";
             }
         }
     }
-    if (AnythingIsAt(plan.study.file) || !WriteFileAtomically(plan.study.file, plan.text)) {
+    if (!files.Add(plan.study.file, plan.text, group)) {
         return "the study " + plan.study.file.string() + " cannot be written";
     }
     return {};
 }
 
 FileImport ImportOne(const fs::path& input, const ImportOptions& options,
-                     std::set<fs::path>& planned) {
+                     std::set<fs::path>& planned, NewFiles& files, int group) {
     FileImport result;
     result.input = input;
     std::optional<std::string> bytes = ReadRegularFile(input, kLargestInputBytes);
@@ -352,7 +354,7 @@ FileImport ImportOne(const fs::path& input, const ImportOptions& options,
         }
         for (PlannedStudy& plan : plans) {
             if (!options.dryRun) {
-                if (std::string failed = WriteStudy(plan); !failed.empty()) {
+                if (std::string failed = AddStudy(plan, files, group); !failed.empty()) {
                     result.error = std::move(failed);
                     return result;
                 }
@@ -406,8 +408,20 @@ ImportSummary ImportFiles(const std::vector<fs::path>& inputs, const ImportOptio
     ImportSummary summary;
     summary.dryRun = options.dryRun;
     std::set<fs::path> planned;
+    NewFiles files;
     for (const fs::path& input : inputs) {
-        summary.files.push_back(ImportOne(input, options, planned));
+        summary.files.push_back(
+            ImportOne(input, options, planned, files, static_cast<int>(summary.files.size())));
+    }
+    // Every study is flushed to disk with one flush for many, and named
+    // only then: a crash leaves each whole or absent.
+    for (const int failed : files.Name()) {
+        FileImport& file = summary.files[static_cast<std::size_t>(failed)];
+        if (file.error.empty()) {
+            file.error =
+                "its studies could not all be written: a name was taken meanwhile, or "
+                "the disk refused them";
+        }
     }
     return summary;
 }

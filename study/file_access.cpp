@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <random>
+#include <set>
 #include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -444,6 +445,100 @@ bool WriteFileAtomically(const fs::path& to, std::string_view content) {
     return ReplaceFileWith(to, [content](int temporary) {
                return WriteAllAt(temporary, content, 0) ? CopyOutcome::Copied : CopyOutcome::Failed;
            }) == CopyOutcome::Copied;
+}
+
+struct NewFiles::Pending {
+    fs::path to;
+    int group;
+    Temporary temporary;
+};
+
+namespace {
+
+// How many files a batch holds open before it names them: well within the
+// descriptors a process has, and enough that flushing costs little a file.
+constexpr std::size_t kMostWaitingFiles = 256;
+
+}  // namespace
+
+NewFiles::NewFiles() = default;
+
+NewFiles::~NewFiles() {
+    for (const Pending& file : pending_) {
+        if (!file.temporary.path.empty()) {
+            ::unlink(file.temporary.path.c_str());
+        }
+    }
+}
+
+bool NewFiles::Add(const fs::path& to, std::string_view content, int group) {
+    if (failed_.contains(group)) {
+        return false;
+    }
+    Temporary temporary = CreateTemporaryIn(FolderOf(to));
+    bool written = temporary.fd.valid() && WriteAllAt(temporary.fd.get(), content, 0);
+    if (!written) {
+        if (!temporary.path.empty()) {
+            ::unlink(temporary.path.c_str());
+        }
+        failed_.insert(group);
+        return false;
+    }
+    pending_.push_back({to, group, std::move(temporary)});
+    if (pending_.size() >= kMostWaitingFiles) {
+        NameWaiting();
+    }
+    return true;
+}
+
+void NewFiles::NameWaiting() {
+    std::vector<Pending> pending = std::exchange(pending_, {});
+    // One flush of each file system for every file: each must be on the
+    // disk before it has its name, so that a crash leaves it whole or
+    // absent. syncfs reports a failed write of any file on its file system,
+    // and is then taken as a failure of every one there.
+    std::set<dev_t> flushed;
+    std::set<dev_t> failedDevices;
+    std::vector<dev_t> deviceOf;
+    for (const Pending& file : pending) {
+        struct stat info {};
+        const bool known = ::fstat(file.temporary.fd.get(), &info) == 0;
+        deviceOf.push_back(known ? info.st_dev : 0);
+        if (!known) {
+            failedDevices.insert(0);
+        } else if (flushed.insert(info.st_dev).second && ::syncfs(file.temporary.fd.get()) != 0) {
+            failedDevices.insert(info.st_dev);
+        }
+    }
+    std::set<fs::path> folders;
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        Pending& file = pending[i];
+        // Named without replacing anything: a link fails where a name is
+        // taken, where a rename would write over it.
+        bool named = false;
+        if (!failed_.contains(file.group) && !failedDevices.contains(deviceOf[i])) {
+            named = file.temporary.path.empty()
+                        ? ::linkat(AT_FDCWD, OpenFilePath(file.temporary.fd.get()).c_str(),
+                                   AT_FDCWD, file.to.c_str(), AT_SYMLINK_FOLLOW) == 0
+                        : ::link(file.temporary.path.c_str(), file.to.c_str()) == 0;
+        }
+        if (!file.temporary.path.empty()) {
+            ::unlink(file.temporary.path.c_str());
+        }
+        if (named) {
+            folders.insert(FolderOf(file.to));
+        } else {
+            failed_.insert(file.group);
+        }
+    }
+    for (const fs::path& folder : folders) {
+        SyncFolder(folder);
+    }
+}
+
+std::set<int> NewFiles::Name() {
+    NameWaiting();
+    return std::exchange(failed_, {});
 }
 
 void RemoveLeftoverTemporaryFiles(const fs::path& folder) {

@@ -7,9 +7,11 @@
 #include <cstddef>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace larkspan {
 
@@ -67,6 +69,44 @@ bool CopyFileAtomically(const std::filesystem::path& from, const std::filesystem
 // replaces it with a copy: whatever happens meanwhile, `to` holds either its
 // old content or all of the new.
 bool WriteFileAtomically(const std::filesystem::path& to, std::string_view content);
+
+// Writes new files that are each, whatever happens meanwhile, either whole
+// under their name or not there at all, with one flush to disk for many of
+// them instead of two for each: for the many files an import writes at
+// once, where those flushes took three quarters of its time. No file is
+// ever written over anything already at its name.
+//
+// Files belong to groups (an import's input file, say), and a file is
+// named only after the files of its group added before it, so that a study
+// added after its pictures never names one that is not there; once a file
+// of a group cannot be named, the rest of that group is dropped.
+class NewFiles {
+public:
+    NewFiles();
+    NewFiles(const NewFiles&) = delete;
+    NewFiles& operator=(const NewFiles&) = delete;
+    // Files added and not yet named are dropped, as a crash would drop them.
+    ~NewFiles();
+
+    // Writes `content` for `to`, not yet under its name. False when it
+    // could not be written (a full disk, a folder that cannot be written);
+    // the rest of its group is then dropped too. Every so many files the
+    // ones added so far are named, so that the files held open stay few.
+    bool Add(const std::filesystem::path& to, std::string_view content, int group = 0);
+
+    // Flushes every file added to the disk, then names each in the order
+    // they were added. The groups of which a file could not be written or
+    // named (something came to be at its name, the flush failed), since the
+    // batch was made; the batch is empty afterwards.
+    std::set<int> Name();
+
+private:
+    void NameWaiting();
+
+    struct Pending;
+    std::vector<Pending> pending_;
+    std::set<int> failed_;
+};
 
 // What a copy did, for a caller that tells the user.
 enum class CopyOutcome { Copied, TooBig, Failed };

@@ -330,6 +330,83 @@ TEST(WriteFileAtomicallyTest, AFailedWriteKeepsTheTarget) {
     EXPECT_EQ(NamesIn(folder.path()), (std::set<std::string>{"folder", "to"}));
 }
 
+TEST(NewFilesTest, AreNamedInTheOrderAddedAndLeaveNoTemporaryFile) {
+    TempFolder folder;
+    fs::create_directory(folder / "pictures");
+    NewFiles files;
+    ASSERT_TRUE(files.Add(folder / "pictures" / "one.png", "picture"));
+    ASSERT_TRUE(files.Add(folder / "study.qna", "STUDY:\r\nP-pictures/one.png\r\n"));
+    // Not there until they are named.
+    EXPECT_EQ(NamesIn(folder.path()), (std::set<std::string>{"pictures"}));
+    EXPECT_TRUE(files.Name().empty());
+    EXPECT_EQ(ReadFile(folder / "study.qna"), "STUDY:\r\nP-pictures/one.png\r\n");
+    EXPECT_EQ(ReadFile(folder / "pictures" / "one.png"), "picture");
+    EXPECT_EQ(NamesIn(folder.path()), (std::set<std::string>{"pictures", "study.qna"}));
+    EXPECT_EQ(NamesIn(folder / "pictures"), std::set<std::string>{"one.png"});
+}
+
+// What came to be at a name meanwhile is never written over, and the rest
+// of its group is not named, so that no study names a picture of another's;
+// the other groups are named all the same.
+TEST(NewFilesTest, ANameTakenMeanwhileIsLeftAsItIsAndItsGroupDropped) {
+    TempFolder folder;
+    NewFiles files;
+    ASSERT_TRUE(files.Add(folder / "taken.png", "ours", 1));
+    ASSERT_TRUE(files.Add(folder / "first.qna", "FIRST:\r\n", 1));
+    ASSERT_TRUE(files.Add(folder / "second.qna", "SECOND:\r\n", 2));
+    WriteFile(folder / "taken.png", "theirs");
+    fs::create_symlink(folder / "nowhere", folder / "second.qna.link");
+    EXPECT_EQ(files.Name(), std::set<int>{1});
+    EXPECT_EQ(ReadFile(folder / "taken.png"), "theirs");
+    EXPECT_FALSE(fs::exists(folder / "first.qna"));
+    EXPECT_EQ(ReadFile(folder / "second.qna"), "SECOND:\r\n");
+    EXPECT_EQ(NamesIn(folder.path()),
+              (std::set<std::string>{"second.qna", "second.qna.link", "taken.png"}));
+}
+
+TEST(NewFilesTest, AFileThatCannotBeWrittenFailsItsGroup) {
+    TempFolder folder;
+    OpenToEveryone(folder.path());
+    fs::create_directory(folder / "locked");
+    LockAgainstWriting(folder / "locked");
+    EXPECT_EQ(RunUnprivileged([&](ChildChecks& checks) {
+                  NewFiles files;
+                  checks.Expect(!files.Add(folder / "locked" / "study.qna", "S\r\n", 3),
+                                "a file in a folder nobody may write is refused");
+                  checks.Expect(!files.Add(folder / "later.qna", "L\r\n", 3),
+                                "so is the rest of its group");
+                  checks.Expect(files.Add(folder / "other.qna", "O\r\n", 4),
+                                "another group is written");
+                  checks.Expect(files.Name() == std::set<int>{3}, "the group is said to fail");
+              }),
+              "");
+    EXPECT_EQ(NamesIn(folder / "locked"), std::set<std::string>{});
+    EXPECT_FALSE(fs::exists(folder / "later.qna"));
+}
+
+TEST(NewFilesTest, FilesAddedButNeverNamedAreNotThere) {
+    TempFolder folder;
+    {
+        NewFiles files;
+        ASSERT_TRUE(files.Add(folder / "study.qna", "S\r\n"));
+    }
+    EXPECT_EQ(NamesIn(folder.path()), std::set<std::string>{});
+}
+
+// More files than a batch holds open at once are named as they come, each
+// whole.
+TEST(NewFilesTest, ManyFilesAreAllNamed) {
+    TempFolder folder;
+    NewFiles files;
+    constexpr int kFiles = 1000;
+    for (int i = 0; i < kFiles; ++i) {
+        ASSERT_TRUE(files.Add(folder / (std::to_string(i) + ".qna"), std::to_string(i)));
+    }
+    EXPECT_TRUE(files.Name().empty());
+    EXPECT_EQ(NamesIn(folder.path()).size(), static_cast<std::size_t>(kFiles));
+    EXPECT_EQ(ReadFile(folder / "999.qna"), "999");
+}
+
 // The disk fills up half-way through: the old library file must stay whole,
 // the stray study where it was, and no part copy may be left behind.
 TEST(CopyFileAtomicallyTest, ADiskThatFillsUpHalfWayKeepsTheTargetWhole) {
