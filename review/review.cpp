@@ -332,4 +332,25 @@ ProgressStatistics StudyStatistics(const ReviewState& review, ProgressStore& sto
     return tally.Result();
 }
 
+ProgressStatistics CurrentStudyStatistics(const Form1State& state, const ReviewState& review,
+                                          ProgressStore& store, std::string_view study,
+                                          TimeMs now) {
+    if (review.on) {
+        return StudyStatistics(review, store, now);
+    }
+    ReviewState looked;
+    looked.study = std::string(study);
+    looked.cards = CardsOf(state.List1);
+    std::vector<CardKey> keys;
+    for (std::size_t i = 0; i < looked.cards.size(); ++i) {
+        if (looked.firstCardOf.emplace(looked.cards[i].key, i).second) {
+            keys.push_back(looked.cards[i].key);
+        }
+    }
+    for (auto& [key, progress] : store.ProgressOf(keys)) {
+        looked.progress.emplace(key, progress);
+    }
+    return StudyStatistics(looked, store, now);
+}
+
 }  // namespace larkspan

@@ -190,6 +190,8 @@ TEST_F(WindowTest, TheWindowIsFixedCentredAndCaptioned) {
     }
     EXPECT_EQ(menus, QStringList({"File: Exit", "View: Zoom In, Zoom Out, Actual Size",
                                   "Speech: Read Aloud, Voice, Rate",
+                                  "Review: Review Due Cards, Progress…, Desired Retention, "
+                                  "New Cards a Day…",
                                   "Help: Basic, RollingYourOwn, AboutUsingPictures, About"}));
 }
 
