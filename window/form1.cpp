@@ -235,9 +235,6 @@ void Form1::BuildControls() {
                {command1_, layout::kStep.place},          {combo1_, layout::kSpeedList.place},
                {command2_, layout::kStart.place},         {command3_, layout::kStopPause.place},
                {file1_, layout::kLibraryList.place},      {command7_, layout::kStepBack.place}};
-    for (const auto& [widget, place] : review_.Placed()) {
-        placed_.push_back({widget, place});
-    }
     faces_ = {{client_, SansFont(layout::kDefaultPointSize)},
               {label3_, SansFont(layout::kNoticePointSize, true)},
               {label2_, TitleFont()},
@@ -269,13 +266,6 @@ void Form1::BuildControls() {
     setTabOrder(command7_, txtFortune_);
     setTabOrder(txtFortune_, file1_);
     setTabOrder(file1_, command4_);
-    // The grade buttons, in the place of "<<" while review is on.
-    QWidget* before = command7_;
-    for (const auto& [grade, place] : review_.Placed()) {
-        grade->raise();
-        setTabOrder(before, grade);
-        before = grade;
-    }
 }
 
 void Form1::LayOut() {
@@ -305,6 +295,7 @@ void Form1::LayOut() {
     FillLight(imageOff_, Qt::red);
     FillLight(imageOn_, Qt::green);
     platform_.SetZoom(zoom_);
+    review_.LayOut(zoom_);
 }
 
 void Form1::SetZoom(int percent) {

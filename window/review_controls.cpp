@@ -19,6 +19,7 @@
 #include "window/controls.h"
 #include "window/form1_layout.h"
 #include "window/progress_view.h"
+#include "window/zoom.h"
 
 namespace larkspan {
 
@@ -132,25 +133,45 @@ void ReviewControls::BuildMenu(QMenu* menu) {
 }
 
 void ReviewControls::BuildButtons(QWidget* client, QWidget* stepBack) {
+    client_ = client;
     stepBack_ = stepBack;
-    again_ = new PushButton(QStringLiteral("Again"), client);
-    again_->setObjectName(QStringLiteral("Again"));
-    again_->setAccessibleDescription(QString::fromUtf8(accessible_texts::kAgainDescription));
-    good_ = new PushButton(QStringLiteral("Good"), client);
-    good_->setObjectName(QStringLiteral("Good"));
-    good_->setAccessibleDescription(QString::fromUtf8(accessible_texts::kGoodDescription));
-    for (const auto& [button, place] : Placed()) {
-        button->setGeometry(form1_layout::PixelRect(place));
-        button->hide();
-    }
-    connect(again_, &QPushButton::clicked, this, [this] { Grade(Grade::Again); });
-    connect(good_, &QPushButton::clicked, this, [this] { Grade(Grade::Good); });
     // Keys that no control took, on their way up to the window.
     client->installEventFilter(this);
 }
 
-std::vector<std::pair<QWidget*, TwipsRect>> ReviewControls::Placed() const {
-    return {{again_, kAgainPlace}, {good_, kGoodPlace}};
+// Made when review is first turned on: until then the window has the
+// controls it always had, and nothing else.
+void ReviewControls::MakeButtons() {
+    again_ = new PushButton(QStringLiteral("Again"), client_);
+    again_->setObjectName(QStringLiteral("Again"));
+    again_->setAccessibleDescription(QString::fromUtf8(accessible_texts::kAgainDescription));
+    good_ = new PushButton(QStringLiteral("Good"), client_);
+    good_->setObjectName(QStringLiteral("Good"));
+    good_->setAccessibleDescription(QString::fromUtf8(accessible_texts::kGoodDescription));
+    connect(again_, &QPushButton::clicked, this, [this] { Grade(Grade::Again); });
+    connect(good_, &QPushButton::clicked, this, [this] { Grade(Grade::Good); });
+    QWidget* before = stepBack_;
+    for (PushButton* button : {again_, good_}) {
+        button->setStyle(stepBack_->style());
+        button->raise();
+        QWidget::setTabOrder(before, button);
+        before = button;
+    }
+    LayOut(zoom_);
+}
+
+void ReviewControls::LayOut(int zoom) {
+    zoom_ = zoom;
+    if (!again_) {
+        return;
+    }
+    const std::pair<PushButton*, TwipsRect> buttons[] = {{again_, kAgainPlace},
+                                                         {good_, kGoodPlace}};
+    for (const auto& [button, place] : buttons) {
+        button->setStyle(stepBack_->style());
+        button->setGeometry(zoom::Rect(form1_layout::PixelRect(place), zoom));
+        button->setFont(stepBack_->parentWidget()->font());
+    }
 }
 
 bool ReviewControls::eventFilter(QObject* watched, QEvent* event) {
@@ -269,6 +290,9 @@ void ReviewControls::PollForDueCards() {
 void ReviewControls::Draw() {
     if (reviewItem_ && reviewItem_->isChecked() != review_.on) {
         reviewItem_->setChecked(review_.on);
+    }
+    if (review_.on && !again_ && client_) {
+        MakeButtons();
     }
     if (again_) {
         const bool awaiting = review_.AwaitingGrade();

@@ -56,11 +56,11 @@ public:
     void SetHandler(Handler handle) { handle_ = std::move(handle); }
 
     void BuildMenu(QMenu* menu);
-    // Makes the grade buttons in `client`, over "<<" (`stepBack`), and
-    // takes the keys 1 and 2 that reach `client`.
+    // Has the grade buttons made in `client`, over "<<" (`stepBack`), once
+    // review is on, and takes the keys 1 and 2 that reach `client`.
     void BuildButtons(QWidget* client, QWidget* stepBack);
-    // The grade buttons and where each lies at actual size, for the layout.
-    std::vector<std::pair<QWidget*, TwipsRect>> Placed() const;
+    // Places the grade buttons at the window's zoom, in percent.
+    void LayOut(int zoom);
 
     bool On() const { return review_.on; }
     const ReviewState& Review() const { return review_; }
@@ -104,6 +104,7 @@ private:
     void AskNewCardsPerDay();
     void ApplyAndSave();
     void PollForDueCards();
+    void MakeButtons();
 
     const std::filesystem::path programFolder_;
     Form1State& state_;
@@ -128,6 +129,8 @@ private:
     PushButton* again_ = nullptr;
     PushButton* good_ = nullptr;
     QWidget* stepBack_ = nullptr;
+    QWidget* client_ = nullptr;
+    int zoom_ = 100;
     // While nothing is due, looks now and then whether a card has come due.
     QTimer poll_;
 };
