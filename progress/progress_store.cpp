@@ -4,12 +4,15 @@
 
 #include "progress/progress_store.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <sqlite3.h>
 #include <system_error>
 #include <unistd.h>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "study/folder_names.h"
 
@@ -313,6 +316,13 @@ std::unique_ptr<ProgressStore> ProgressStore::Open(const fs::path& programFolder
         if (code == SQLITE_OK) {
             code = Execute(db, "PRAGMA synchronous = FULL") ? SQLITE_OK : sqlite3_errcode(db);
         }
+        // Turning review on reads the progress of each of the study's cards,
+        // tens of thousands of pages for a big study, at random: SQLite's own
+        // cache of 2 MB would read most of them from the file again and
+        // again (review_on_ratio). It takes the memory only as it reads.
+        if (code == SQLITE_OK) {
+            code = Execute(db, "PRAGMA cache_size = -32768") ? SQLITE_OK : sqlite3_errcode(db);
+        }
         if (code == SQLITE_OK) {
             code = Migrate(db, version);
         }
@@ -346,15 +356,37 @@ std::vector<std::pair<CardKey, CardProgress>> ProgressStore::ProgressOf(
     if (!db_) {
         return found;
     }
-    Statement select(db_,
-                     std::string("SELECT ") + kProgressColumns + " FROM progress WHERE card = ?");
     Execute(db_, "BEGIN");
-    for (const CardKey& key : keys) {
-        select.Bind(1, key);
-        if (select.Step() == SQLITE_ROW) {
-            found.emplace_back(key, ReadProgress(select, 0));
+    // A big study's cards are read fastest in one pass over the whole table,
+    // a few of them one by one: turning review on reads all of a study's
+    // (review_on_ratio), for a study of 100,000 cards a tenth of the time
+    // that as many lookups take.
+    Statement count(db_, "SELECT count(*) FROM progress");
+    const std::int64_t rows = count.Step() == SQLITE_ROW ? count.Int(0) : 0;
+    if (rows <= 4 * static_cast<std::int64_t>(keys.size())) {
+        const std::unordered_set<CardKey, CardKeyHash> wanted(keys.begin(), keys.end());
+        found.reserve(std::min(keys.size(), static_cast<std::size_t>(rows)));
+        Statement select(db_, std::string("SELECT card, ") + kProgressColumns + " FROM progress");
+        while (select.Step() == SQLITE_ROW) {
+            const CardKey key = select.Key(0);
+            if (wanted.contains(key)) {
+                found.emplace_back(key, ReadProgress(select, 1));
+            }
         }
-        select.Reset();
+    } else {
+        Statement select(
+            db_, std::string("SELECT ") + kProgressColumns + " FROM progress WHERE card = ?");
+        // In the table's order, each lookup goes down the tree next to the
+        // one before, through pages already read.
+        std::vector<CardKey> sorted = keys;
+        std::sort(sorted.begin(), sorted.end());
+        for (const CardKey& key : sorted) {
+            select.Bind(1, key);
+            if (select.Step() == SQLITE_ROW) {
+                found.emplace_back(key, ReadProgress(select, 0));
+            }
+            select.Reset();
+        }
     }
     Execute(db_, "COMMIT");
     return found;
@@ -382,22 +414,98 @@ std::vector<RememberedCard> ProgressStore::CardsLastSeen(std::string_view study)
     return cards;
 }
 
+std::vector<RememberedCard> ProgressStore::ReadCardKeys(std::string_view study) {
+    std::vector<RememberedCard> cards;
+    Statement select(db_,
+                     "SELECT position, card FROM study_card WHERE study = ? ORDER BY position");
+    select.Bind(1, study);
+    while (select.Step() == SQLITE_ROW) {
+        cards.push_back({static_cast<long>(select.Int(0)), select.Key(1), {}});
+    }
+    return cards;
+}
+
+std::vector<RememberedCard> ProgressStore::CardKeysLastSeen(std::string_view study) {
+    if (!db_) {
+        return {};
+    }
+    Execute(db_, "BEGIN");
+    std::vector<RememberedCard> cards = ReadCardKeys(study);
+    seenStudy_ = std::string(study);
+    seenVersion_ = DataVersion();
+    Execute(db_, "COMMIT");
+    return cards;
+}
+
+std::int64_t ProgressStore::DataVersion() {
+    Statement read(db_, "PRAGMA data_version");
+    return read.Step() == SQLITE_ROW ? read.Int(0) : -1;
+}
+
+void ProgressStore::ReadTexts(std::string_view study, std::vector<RememberedCard>& cards) {
+    if (!db_) {
+        return;
+    }
+    Statement select(db_, "SELECT text FROM study_card WHERE study = ? AND position = ?");
+    Execute(db_, "BEGIN");
+    for (RememberedCard& card : cards) {
+        select.Bind(1, study);
+        select.Bind(2, static_cast<std::int64_t>(card.position));
+        if (select.Step() == SQLITE_ROW) {
+            card.text = select.Text(0);
+        }
+        select.Reset();
+    }
+    Execute(db_, "COMMIT");
+}
+
 std::string ProgressStore::RememberCards(
     std::string_view study, const std::vector<RememberedCard>& cards,
+    const std::vector<std::pair<CardKey, CardKey>>& takeOvers) {
+    return RememberCards(study, {}, cards, takeOvers);
+}
+
+std::string ProgressStore::RememberCards(
+    std::string_view study, const std::vector<RememberedCard>& before,
+    const std::vector<RememberedCard>& cards,
     const std::vector<std::pair<CardKey, CardKey>>& takeOvers) {
     if (!db_) {
         return whyNot_;
     }
     int code = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    // Only the places whose card changed are written: a study of many
+    // cards with a few edited is the common case, and rewriting all of
+    // them took most of the time review took to turn on (review_on_ratio).
+    // What the caller read is what is there, unless another copy of the
+    // program has written since.
+    const bool beforeHolds = seenVersion_ >= 0 && seenStudy_ == study && code == SQLITE_OK &&
+                             DataVersion() == seenVersion_ && !before.empty();
+    seenVersion_ = -1;
+    std::vector<RememberedCard> reread;
+    if (code == SQLITE_OK && !beforeHolds) {
+        reread = ReadCardKeys(study);
+    }
+    const std::vector<RememberedCard>& last = beforeHolds ? before : reread;
     if (code == SQLITE_OK) {
-        Statement forget(db_, "DELETE FROM study_card WHERE study = ?");
+        Statement forget(db_, "DELETE FROM study_card WHERE study = ? AND position >= ?");
         forget.Bind(1, study);
+        forget.Bind(2, static_cast<std::int64_t>(cards.size()));
         code = forget.Step() == SQLITE_DONE ? SQLITE_OK : sqlite3_extended_errcode(db_);
     }
     if (code == SQLITE_OK) {
+        std::unordered_map<long, const CardKey*> keyAt;
+        keyAt.reserve(last.size());
+        for (const RememberedCard& card : last) {
+            keyAt.emplace(card.position, &card.key);
+        }
         Statement insert(db_,
-                         "INSERT INTO study_card(study, position, card, text) VALUES (?, ?, ?, ?)");
+                         "INSERT OR REPLACE INTO study_card(study, position, card, text) VALUES "
+                         "(?, ?, ?, ?)");
         for (const RememberedCard& card : cards) {
+            if (const auto found = keyAt.find(card.position);
+                found != keyAt.end() && *found->second == card.key) {
+                continue;
+            }
             insert.Bind(1, study);
             insert.Bind(2, static_cast<std::int64_t>(card.position));
             insert.Bind(3, card.key);

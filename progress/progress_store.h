@@ -4,6 +4,7 @@
 
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -88,12 +89,22 @@ public:
 
     // The study's cards as review last saw them, in their order.
     std::vector<RememberedCard> CardsLastSeen(std::string_view study);
+    // The same without their texts, which only matching needs, and then
+    // only of a few: ReadTexts gives each of `cards` the text it had.
+    std::vector<RememberedCard> CardKeysLastSeen(std::string_view study);
+    void ReadTexts(std::string_view study, std::vector<RememberedCard>& cards);
 
-    // Notes the study's cards as they are now, and has each pair of
+    // Notes the study's cards as they are now (every card of the study, in
+    // its order, each with its text), and has each pair of
     // `takeOvers` (the key of a card that went, then the key of the new one
     // that is that card edited) give the new key the old one's progress.
     // One transaction. Empty when it was done, else why not.
     std::string RememberCards(std::string_view study, const std::vector<RememberedCard>& cards,
+                              const std::vector<std::pair<CardKey, CardKey>>& takeOvers);
+    // The same, `before` being what CardKeysLastSeen gave last, which
+    // spares reading it again when nobody has written since.
+    std::string RememberCards(std::string_view study, const std::vector<RememberedCard>& before,
+                              const std::vector<RememberedCard>& cards,
                               const std::vector<std::pair<CardKey, CardKey>>& takeOvers);
 
     // Records one grade and the card's progress after it, in one
@@ -117,11 +128,19 @@ public:
 private:
     ProgressStore() = default;
 
+    std::vector<RememberedCard> ReadCardKeys(std::string_view study);
+    // Changes with every commit of another connection to the file.
+    std::int64_t DataVersion();
+
     Opening opening_ = Opening::Failed;
     std::filesystem::path file_;
     std::string whyNot_;
     std::string notice_;
     sqlite3* db_ = nullptr;
+    // Of the study whose cards CardKeysLastSeen read last, the file's
+    // version then; -1 when none is known.
+    std::string seenStudy_;
+    std::int64_t seenVersion_ = -1;
 };
 
 // The name a damaged database is moved aside to, which says when.

@@ -143,21 +143,24 @@ bool StartReview(Form1State& state, ReviewState& review, ProgressStore& store,
     review.cards = CardsOf(state.List1);
     review.progress.clear();
     review.firstCardOf.clear();
+    review.firstCardOf.reserve(review.cards.size());
 
     std::vector<CardKey> keys;
+    keys.reserve(review.cards.size());
     for (std::size_t i = 0; i < review.cards.size(); ++i) {
         if (review.firstCardOf.emplace(review.cards[i].key, i).second) {
             keys.push_back(review.cards[i].key);
         }
     }
-    for (auto& [key, progress] : store.ProgressOf(keys)) {
-        review.progress.emplace(key, progress);
-    }
+    const std::vector<std::pair<CardKey, CardProgress>> known = store.ProgressOf(keys);
+    review.progress.reserve(known.size());
+    review.progress.insert(known.begin(), known.end());
 
     // Cards the study had when review last saw it that are gone now, and
     // cards it has now that were never graded: the second may be the first
-    // edited. Only a card that went with progress has any to hand on.
-    const std::vector<RememberedCard> before = store.CardsLastSeen(study);
+    // edited. Only a card that went with progress has any to hand on, and
+    // only its text is read back.
+    const std::vector<RememberedCard> before = store.CardKeysLastSeen(study);
     std::vector<std::pair<CardKey, CardKey>> takeOvers;
     if (!SameCards(before, review.cards)) {
         std::vector<PlacedCard> newCards;
@@ -169,40 +172,39 @@ bool StartReview(Form1State& state, ReviewState& review, ProgressStore& store,
                 newKeys.push_back(key);
             }
         }
-        std::vector<PlacedCard> goneCards;
-        std::vector<std::pair<CardKey, CardProgress>> goneProgress;
         if (!newCards.empty()) {
-            std::vector<const RememberedCard*> gone;
+            std::vector<RememberedCard> gone;
             std::vector<CardKey> goneKeys;
             std::unordered_set<CardKey, CardKeyHash> seenGone;
             for (const RememberedCard& card : before) {
                 if (!review.firstCardOf.contains(card.key) && seenGone.insert(card.key).second) {
-                    gone.push_back(&card);
+                    gone.push_back(card);
                     goneKeys.push_back(card.key);
                 }
             }
-            goneProgress = store.ProgressOf(goneKeys);
-            std::unordered_set<CardKey, CardKeyHash> withProgress;
-            for (const auto& entry : goneProgress) {
-                withProgress.insert(entry.first);
+            const std::unordered_map<CardKey, CardProgress, CardKeyHash> progressOfGone = [&] {
+                const auto found = store.ProgressOf(goneKeys);
+                return std::unordered_map<CardKey, CardProgress, CardKeyHash>(found.begin(),
+                                                                              found.end());
+            }();
+            std::erase_if(gone, [&](const RememberedCard& card) {
+                return !progressOfGone.contains(card.key);
+            });
+            store.ReadTexts(study, gone);
+            std::vector<PlacedCard> goneCards;
+            goneCards.reserve(gone.size());
+            for (const RememberedCard& card : gone) {
+                goneCards.push_back({card.text, card.position});
             }
-            std::vector<CardKey> placedKeys;
-            for (const RememberedCard* card : gone) {
-                if (withProgress.contains(card->key)) {
-                    goneCards.push_back({card->text, card->position});
-                    placedKeys.push_back(card->key);
-                }
-            }
-            std::unordered_map<CardKey, CardProgress, CardKeyHash> progressOfGone(
-                goneProgress.begin(), goneProgress.end());
             for (const CardMatch& match : MatchEditedCards(newCards, goneCards)) {
-                const CardKey& from = placedKeys[match.goneCard];
+                const CardKey& from = gone[match.goneCard].key;
                 const CardKey& to = newKeys[match.newCard];
                 review.progress.emplace(to, progressOfGone.at(from));
                 takeOvers.emplace_back(from, to);
             }
         }
-        if (const std::string why = store.RememberCards(study, Remembered(review.cards), takeOvers);
+        if (const std::string why =
+                store.RememberCards(study, before, Remembered(review.cards), takeOvers);
             !why.empty()) {
             // Review goes on: the cards taken over keep their progress
             // once graded; only the noting of them waits for a later start.
@@ -214,14 +216,17 @@ bool StartReview(Form1State& state, ReviewState& review, ProgressStore& store,
     review.queue =
         DueQueue(review.settings.newCardsPerDay, store.NewCardsBegunSince(study, dayStarts));
     review.dayEnds = LocalDays(now, 1).StartOf(1);
+    std::vector<std::pair<TimeMs, std::size_t>> seen;
+    seen.reserve(review.progress.size());
     for (const CardKey& key : keys) {
         const std::size_t index = review.firstCardOf[key];
         if (const auto found = review.progress.find(key); found != review.progress.end()) {
-            review.queue.AddSeen(index, found->second.due);
+            seen.emplace_back(found->second.due, index);
         } else {
             review.queue.AddNew(index);
         }
     }
+    review.queue.AddSeen(std::move(seen));
     review.on = true;
     review.announcement = DueCountAnnouncement(review.queue.DueCount(now), study);
     ShowNextCard(state, review, platform, now);
@@ -325,6 +330,27 @@ ProgressStatistics StudyStatistics(const ReviewState& review, ProgressStore& sto
     }
     store.TallyReviews(tally, review.study);
     return tally.Result();
+}
+
+ProgressStatistics CurrentStudyStatistics(const Form1State& state, const ReviewState& review,
+                                          ProgressStore& store, std::string_view study,
+                                          TimeMs now) {
+    if (review.on) {
+        return StudyStatistics(review, store, now);
+    }
+    ReviewState looked;
+    looked.study = std::string(study);
+    looked.cards = CardsOf(state.List1);
+    std::vector<CardKey> keys;
+    for (std::size_t i = 0; i < looked.cards.size(); ++i) {
+        if (looked.firstCardOf.emplace(looked.cards[i].key, i).second) {
+            keys.push_back(looked.cards[i].key);
+        }
+    }
+    for (auto& [key, progress] : store.ProgressOf(keys)) {
+        looked.progress.emplace(key, progress);
+    }
+    return StudyStatistics(looked, store, now);
 }
 
 }  // namespace larkspan

@@ -67,6 +67,12 @@ void ApplyReviewSettings(ReviewState& review, const ReviewSettings& settings);
 // The figures of the current study for the Progress view.
 ProgressStatistics StudyStatistics(const ReviewState& review, ProgressStore& store, TimeMs now);
 
+// The figures of the current study, `study` by name, whether review is on
+// or not: off, its cards are read from the record, and a card edited since
+// review last saw it counts as new until review is turned on again.
+ProgressStatistics CurrentStudyStatistics(const Form1State& state, const ReviewState& review,
+                                          ProgressStore& store, std::string_view study, TimeMs now);
+
 // What a grade announces: "Good: next in 4 days", "Again: next in 1 minute".
 std::string GradeAnnouncement(Grade grade, const CardProgress& after, TimeMs now);
 

@@ -10,20 +10,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "review/review_settings.h"
 #include "schedule/due_queue.h"
 #include "schedule/fsrs.h"
 #include "schedule/study_cards.h"
 
 namespace larkspan {
-
-// What the learner chooses for review; the window keeps it in settings.ini.
-struct ReviewSettings {
-    double desiredRetention = 0.90;  // one of kDesiredRetentions
-    int newCardsPerDay = kDefaultNewCardsPerDay;
-    // Cards learned on one day would all come back on the same later day;
-    // the fuzz spreads them over a few, as the reference does.
-    bool fuzz = true;
-};
 
 // Everything review mode knows while it is on, beside Form1State: the
 // current study's cards, their progress, which card is shown and how far.

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <optional>
+#include <vector>
 
 #include <unicode/utf8.h>
 
@@ -27,33 +29,59 @@ std::u32string CodePoints(std::string_view text) {
 }
 
 // The edit distance of a and b, or anything above `most` once it is sure
-// to exceed it.
-std::size_t BoundedEditDistance(const std::u32string& a, const std::u32string& b,
-                                std::size_t most) {
+// to exceed it. Only the diagonal band of cells within `most` of the
+// corner can hold a distance of `most` or less, so only those are worked
+// out: turning review on for a study with many edited cards is what the
+// benchmark's review_on_ratio measures, and it compares every new card
+// with every card that went. `rows` is room the caller lends, kept
+// between calls.
+std::size_t BoundedEditDistance(const std::u32string& a, const std::u32string& b, std::size_t most,
+                                std::vector<std::size_t>& rows) {
     const std::size_t n = a.size();
     const std::size_t m = b.size();
     if ((n > m ? n - m : m - n) > most) {
         return most + 1;
     }
-    std::vector<std::size_t> previous(m + 1);
-    std::vector<std::size_t> current(m + 1);
-    for (std::size_t j = 0; j <= m; ++j) {
+    const std::size_t beyond = most + 1;  // any value above most stands for all of them
+    rows.assign(2 * (m + 1), beyond);
+    std::size_t* previous = rows.data();
+    std::size_t* current = rows.data() + m + 1;
+    for (std::size_t j = 0; j <= std::min(m, most); ++j) {
         previous[j] = j;
     }
     for (std::size_t i = 1; i <= n; ++i) {
-        current[0] = i;
-        std::size_t rowLeast = current[0];
-        for (std::size_t j = 1; j <= m; ++j) {
+        const std::size_t first = i > most ? i - most : 1;
+        const std::size_t last = std::min(m, i + most);
+        current[first - 1] = first == 1 && i <= most ? i : beyond;
+        std::size_t rowLeast = current[first - 1];
+        for (std::size_t j = first; j <= last; ++j) {
             const std::size_t substitution = previous[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1);
-            current[j] = std::min({previous[j] + 1, current[j - 1] + 1, substitution});
-            rowLeast = std::min(rowLeast, current[j]);
+            const std::size_t cell =
+                std::min({previous[j] + 1, current[j - 1] + 1, substitution, beyond});
+            current[j] = cell;
+            rowLeast = std::min(rowLeast, cell);
+        }
+        if (last < m) {
+            current[last + 1] = beyond;
         }
         if (rowLeast > most) {
-            return most + 1;
+            return beyond;
         }
         std::swap(previous, current);
     }
     return previous[m];
+}
+
+// The distance, in whole characters, that Similarity may reach `least`
+// within: 1 - d / longer >= least, so d <= (1 - least) * longer, with a
+// hair of slack for the fraction that 0.8 cannot be exactly. Nothing when
+// not even two equal texts would do.
+std::optional<std::size_t> MostDistance(std::size_t longer, double least) {
+    const double slack = (1 - least) * static_cast<double>(longer) + 1e-9;
+    if (slack < 0) {
+        return std::nullopt;  // more alike than alike can be
+    }
+    return static_cast<std::size_t>(std::floor(slack));
 }
 
 }  // namespace
@@ -65,7 +93,8 @@ double Similarity(std::string_view a, std::string_view b) {
     if (longer == 0) {
         return 1;
     }
-    const std::size_t distance = BoundedEditDistance(x, y, longer);
+    std::vector<std::size_t> rows;
+    const std::size_t distance = BoundedEditDistance(x, y, longer, rows);
     return 1 - static_cast<double>(distance) / static_cast<double>(longer);
 }
 
@@ -76,14 +105,9 @@ bool SimilarEnough(std::string_view a, std::string_view b, double least) {
     if (longer == 0) {
         return true;
     }
-    // 1 - d / longer >= least, so d <= (1 - least) * longer; a hair of slack
-    // for the fraction that 0.8 cannot be exactly.
-    const double slack = (1 - least) * static_cast<double>(longer) + 1e-9;
-    if (slack < 0) {
-        return false;  // more alike than alike can be
-    }
-    const auto most = static_cast<std::size_t>(std::floor(slack));
-    return BoundedEditDistance(x, y, most) <= most;
+    const std::optional<std::size_t> most = MostDistance(longer, least);
+    std::vector<std::size_t> rows;
+    return most && BoundedEditDistance(x, y, *most, rows) <= *most;
 }
 
 std::vector<CardMatch> MatchEditedCards(const std::vector<PlacedCard>& newCards,
@@ -92,14 +116,38 @@ std::vector<CardMatch> MatchEditedCards(const std::vector<PlacedCard>& newCards,
         CardMatch match;
         long apart = 0;
     };
+    // Each text in characters once, and each pair's distance once: one
+    // within the bound is exact, and gives the similarity.
+    std::vector<std::u32string> newTexts;
+    newTexts.reserve(newCards.size());
+    for (const PlacedCard& card : newCards) {
+        newTexts.push_back(CodePoints(card.text));
+    }
+    std::vector<std::u32string> goneTexts;
+    goneTexts.reserve(goneCards.size());
+    for (const PlacedCard& card : goneCards) {
+        goneTexts.push_back(CodePoints(card.text));
+    }
     std::vector<Candidate> candidates;
+    std::vector<std::size_t> rows;
     for (std::size_t i = 0; i < newCards.size(); ++i) {
         for (std::size_t j = 0; j < goneCards.size(); ++j) {
-            if (!SimilarEnough(newCards[i].text, goneCards[j].text, least)) {
-                continue;
+            const std::size_t longer = std::max(newTexts[i].size(), goneTexts[j].size());
+            double similarity = 1;
+            if (longer > 0) {
+                const std::optional<std::size_t> most = MostDistance(longer, least);
+                if (!most) {
+                    continue;
+                }
+                const std::size_t distance =
+                    BoundedEditDistance(newTexts[i], goneTexts[j], *most, rows);
+                if (distance > *most) {
+                    continue;
+                }
+                similarity = 1 - static_cast<double>(distance) / static_cast<double>(longer);
             }
-            candidates.push_back({{i, j, Similarity(newCards[i].text, goneCards[j].text)},
-                                  std::abs(newCards[i].position - goneCards[j].position)});
+            candidates.push_back(
+                {{i, j, similarity}, std::abs(newCards[i].position - goneCards[j].position)});
         }
     }
     std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {

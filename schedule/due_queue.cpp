@@ -27,6 +27,22 @@ void DueQueue::AddSeen(std::size_t card, TimeMs due) {
     seen_.insert({due, card});
 }
 
+void DueQueue::AddSeen(std::vector<std::pair<TimeMs, std::size_t>> cards) {
+    // In order, each goes in at the end with no search: a study's cards
+    // all go in when review turns on (review_on_ratio).
+    std::sort(cards.begin(), cards.end());
+    for (const auto& [due, card] : cards) {
+        if (dueOf_.size() <= card) {
+            dueOf_.resize(card + 1, kNotSeen);
+        }
+        if (dueOf_[card] != kNotSeen) {
+            seen_.erase({dueOf_[card], card});
+        }
+        dueOf_[card] = due;
+        seen_.insert(seen_.end(), {due, card});
+    }
+}
+
 void DueQueue::AddNew(std::size_t card) {
     newCards_.push_back(card);
 }

@@ -28,6 +28,8 @@ public:
     explicit DueQueue(int newCardsPerDay = kDefaultNewCardsPerDay, int newToday = 0);
 
     void AddSeen(std::size_t card, TimeMs due);
+    // Many at once, each (due, card), as AddSeen of each would put them in.
+    void AddSeen(std::vector<std::pair<TimeMs, std::size_t>> cards);
     void AddNew(std::size_t card);
 
     // The card to show at `now`, if any is due.

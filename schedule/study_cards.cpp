@@ -69,6 +69,51 @@ std::uint64_t LittleEndianWord(const char* bytes, std::size_t count) {
     return word;
 }
 
+// One line as AppendNormalisedLine writes it, `scratch` being room the
+// caller lends for the line without its markers. ASCII, most lines of most
+// studies, is folded and its blanks collapsed in one pass: every card's key
+// is worked out when review turns on (review_on_ratio).
+void AppendNormalised(std::string_view line, std::string& scratch, std::string& out) {
+    scratch.assign(line);
+    RemovePrefixesInPlace(scratch);
+    if (IsAscii(scratch)) {
+        const std::size_t start = out.size();
+        bool blankPending = false;
+        for (char c : scratch) {
+            if (IsAsciiBlank(c)) {
+                blankPending = out.size() > start;
+                continue;
+            }
+            if (blankPending) {
+                out.push_back(' ');
+                blankPending = false;
+            }
+            out.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+        }
+        return;
+    }
+    // Full case folding, the same on every machine: "Straße" and "STRASSE"
+    // are one card.
+    std::string folded;
+    icu::StringByteSink<std::string> sink(&folded);
+    UErrorCode error = U_ZERO_ERROR;
+    icu::CaseMap::utf8Fold(0,
+                           icu::StringPiece(scratch.data(), static_cast<int32_t>(scratch.size())),
+                           sink, nullptr, error);
+    AppendCollapsingBlanks(U_SUCCESS(error) ? folded : scratch, out);
+}
+
+const char* KindMark(std::string_view line) {
+    switch (ClassifyLine(line)) {
+        case LineKind::Question:
+            return "q ";
+        case LineKind::Answer:
+            return "a ";
+        default:
+            return "p ";
+    }
+}
+
 }  // namespace
 
 std::string CardKey::Hex() const {
@@ -82,45 +127,20 @@ std::string CardKey::Hex() const {
 }
 
 void AppendNormalisedLine(std::string_view line, std::string& out) {
-    std::string text = RemovePrefixes(line);
-    if (IsAscii(text)) {
-        for (char& c : text) {
-            if (c >= 'A' && c <= 'Z') {
-                c = static_cast<char>(c - 'A' + 'a');
-            }
-        }
-        AppendCollapsingBlanks(text, out);
-        return;
-    }
-    // Full case folding, the same on every machine: "Straße" and "STRASSE"
-    // are one card.
-    std::string folded;
-    icu::StringByteSink<std::string> sink(&folded);
-    UErrorCode error = U_ZERO_ERROR;
-    icu::CaseMap::utf8Fold(0, icu::StringPiece(text.data(), static_cast<int32_t>(text.size())),
-                           sink, nullptr, error);
-    AppendCollapsingBlanks(U_SUCCESS(error) ? folded : text, out);
+    std::string scratch;
+    AppendNormalised(line, scratch, out);
 }
 
 std::string NormalisedCardText(const LineList& lines, const StudyCard& card) {
     std::string text;
+    std::string scratch;
     for (const long index : card.shownLines) {
         if (!text.empty()) {
             text.push_back('\n');
         }
         const std::string line = lines.Line(index);
-        switch (ClassifyLine(line)) {
-            case LineKind::Question:
-                text.append("q ");
-                break;
-            case LineKind::Answer:
-                text.append("a ");
-                break;
-            default:
-                text.append("p ");
-                break;
-        }
-        AppendNormalisedLine(line, text);
+        text.append(KindMark(line));
+        AppendNormalised(line, scratch, text);
     }
     return text;
 }
@@ -151,17 +171,30 @@ CardKey KeyOfNormalisedText(std::string_view text) {
 }
 
 std::vector<StudyCard> CardsOf(const LineList& lines) {
+    // A copy of the list whose selection moves on one line at a time reads
+    // each line where the one before ended; asked for by its index, a line
+    // is looked for from the start of its block (review_on_ratio).
+    LineList reader = lines;
     std::vector<StudyCard> cards;
+    std::string scratch;
     // Line 0 is the title, whatever it holds.
-    for (long i = 1; i < lines.Count(); ++i) {
-        if (lines.StartsWith(i, "Q-")) {
-            cards.push_back({i, {i}, {}, {}});
-        } else if (!cards.empty() && (lines.StartsWith(i, "A-") || lines.StartsWith(i, "P-"))) {
-            cards.back().shownLines.push_back(i);
+    for (long i = 1; i < reader.Count(); ++i) {
+        reader.SetListIndex(i);
+        const std::string_view line = reader.Text();
+        const bool question = line.starts_with("Q-");
+        if (!question && (cards.empty() || !(line.starts_with("A-") || line.starts_with("P-")))) {
+            continue;
         }
+        if (question) {
+            cards.push_back({i, {i}, {}, {}});
+        } else {
+            cards.back().shownLines.push_back(i);
+            cards.back().text.push_back('\n');
+        }
+        cards.back().text.append(KindMark(line));
+        AppendNormalised(line, scratch, cards.back().text);
     }
     for (StudyCard& card : cards) {
-        card.text = NormalisedCardText(lines, card);
         card.key = KeyOfNormalisedText(card.text);
     }
     return cards;

@@ -27,6 +27,9 @@ inline constexpr const char* kImage1Description = "A click shows the next line";
 inline constexpr const char* kNoPicture = "Picture not available";
 inline constexpr const char* kAutoPlayStopped = "Auto-play stopped";
 inline constexpr const char* kLoadStudy = "Loads this study";
+inline constexpr const char* kReviewOff = "Review off";
+inline constexpr const char* kAgainDescription = "Key 1: the card was forgotten";
+inline constexpr const char* kGoodDescription = "Key 2: the card was remembered";
 
 // The picture area's name while it shows the picture read from `path`.
 QString PictureName(std::string_view path);

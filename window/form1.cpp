@@ -106,7 +106,8 @@ Form1::Form1(std::filesystem::path programFolder, QWidget* parent)
       programFolder_(std::move(programFolder)),
       speechMenu_(programFolder_),
       platform_(this, speechMenu_),
-      timer1_(this) {
+      timer1_(this),
+      review_(programFolder_, state_, platform_, this) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromUtf8(layout::kCaption));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -159,6 +160,8 @@ void Form1::BuildMenus() {
     BuildViewMenu(menuBar()->addMenu(QStringLiteral("&View")));
 
     speechMenu_.BuildMenu(menuBar()->addMenu(QStringLiteral("&Speech")));
+
+    review_.BuildMenu(menuBar()->addMenu(QStringLiteral("&Review")));
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     QAction* basic =
@@ -233,6 +236,7 @@ void Form1::BuildControls() {
     command3_ = Make<PushButton>(layout::kStopPause, client_);
     file1_ = Make<StudyList>(layout::kLibraryList, client_);
     command7_ = Make<PushButton>(layout::kStepBack, client_);
+    review_.BuildButtons(client_, command7_);
 
     // Where each control lies and in which face, as designed: LayOut puts
     // them there at the window's zoom.
@@ -304,6 +308,7 @@ void Form1::LayOut() {
     FillLight(imageOff_, Qt::red);
     FillLight(imageOn_, Qt::green);
     platform_.SetZoom(zoom_);
+    review_.LayOut(zoom_);
 }
 
 void Form1::SetZoom(int percent) {
@@ -345,8 +350,15 @@ void Form1::DescribeControls() {
 }
 
 void Form1::BindEvents() {
+    // Review's events are one each of the window's too.
+    review_.SetHandler(
+        [this](const std::function<void()>& operation) { Handle(operation, Event::Review); });
     // Every step is read aloud once it is shown.
     connect(command1_, &QPushButton::clicked, this, [this] {
+        if (review_.On()) {
+            review_.Step();
+            return;
+        }
         Handle(
             [this] {
                 StepForward(state_, platform_);
@@ -355,6 +367,10 @@ void Form1::BindEvents() {
             Event::Step);
     });
     connect(image1_, &PictureView::clicked, this, [this] {
+        if (review_.On()) {
+            review_.Step();
+            return;
+        }
         Handle(
             [this] {
                 StepForward(state_, platform_);
@@ -371,6 +387,10 @@ void Form1::BindEvents() {
             Event::Step);
     });
     connect(command2_, &QPushButton::clicked, this, [this] {
+        if (review_.On()) {
+            review_.StartAutoPlay();
+            return;
+        }
         Handle([this] { StartAutoPlay(state_, platform_); }, Event::AutoPlayStarted);
     });
     connect(command3_, &QPushButton::clicked, this,
@@ -380,9 +400,14 @@ void Form1::BindEvents() {
     connect(&timer1_, &QTimer::timeout, this, [this] {
         // A message box runs its own event loop; a tick handled inside it
         // could open another box behind it, and so on.
-        if (!platform_.ShowingMessage()) {
-            Handle([this] { TimerTick(state_, platform_); }, Event::Step);
+        if (platform_.ShowingMessage()) {
+            return;
         }
+        if (review_.On()) {
+            review_.TimerTick();
+            return;
+        }
+        Handle([this] { TimerTick(state_, platform_); }, Event::Step);
     });
     platform_.OnPictureArrived([this](PictureHandle picture) {
         Handle([this,
@@ -483,6 +508,7 @@ void Form1::Draw() {
     } else if (!state_.Timer1.enabled && timer1_.isActive()) {
         timer1_.stop();
     }
+    review_.Draw();
     DescribeForAssistiveTechnology(newText);
 }
 
@@ -503,8 +529,9 @@ void Form1::DescribeForAssistiveTechnology(bool newText) {
 }
 
 void Form1::Announce(Event event, long cursorBefore, bool newPicture) {
-    announcer_->Announce(
-        screen_reader_policy::Announcement(event, state_, cursorBefore, newPicture));
+    announcer_->Announce(event == Event::Review ? review_.Announcement()
+                                                : screen_reader_policy::Announcement(
+                                                      event, state_, cursorBefore, newPicture));
 }
 
 void Form1::DrawPicture() {

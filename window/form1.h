@@ -15,6 +15,7 @@
 
 #include "stepping/form1_state.h"
 #include "stepping/twips.h"
+#include "window/review_controls.h"
 #include "window/screen_reader_policy.h"
 #include "window/speech_menu.h"
 
@@ -95,6 +96,7 @@ private:
     SpeechMenu speechMenu_;
     SpeakingPlatformServices platform_;
     QTimer timer1_;
+    ReviewControls review_;
     bool exiting_ = false;
     FileMenu* fileMenu_ = nullptr;
     int zoom_ = 100;

@@ -4,6 +4,9 @@
 
 #include "window/screen_reader_policy.h"
 
+#include <QStringList>
+
+#include "review/review.h"
 #include "stepping/spoken_step.h"
 #include "window/accessible_texts.h"
 
@@ -15,6 +18,7 @@ QString Announcement(Event event, const Form1State& state, long cursorBefore, bo
     const QString card = accessible_texts::Spoken(StepInWords(state));
     switch (event) {
         case Event::Other:
+        case Event::Review:  // review's own words, ReviewAnnouncement's
             break;
         case Event::Step:
             if (stepped) {
@@ -43,6 +47,53 @@ QString Announcement(Event event, const Form1State& state, long cursorBefore, bo
             break;
     }
     return {};
+}
+
+QString ReviewAnnouncement(ReviewEvent event, const Form1State& state, bool showedLine,
+                           std::string_view reviewSaid) {
+    // Review's words come before the card, but the grade prompt, which asks
+    // for the grade of the card just shown, after it.
+    std::string_view before = reviewSaid;
+    std::string_view after;
+    if (before.ends_with(kGradePrompt)) {
+        after = kGradePrompt;
+        before.remove_suffix(kGradePrompt.size());
+        while (before.ends_with(' ')) {
+            before.remove_suffix(1);
+        }
+    }
+    QStringList parts;
+    switch (event) {
+        case ReviewEvent::TurnedOff:
+            parts << QString::fromUtf8(accessible_texts::kReviewOff);
+            break;
+        case ReviewEvent::AutoPlayStarted:
+            if (state.Timer1.enabled) {
+                parts << accessible_texts::AutoPlayStarted(state.Combo1.Text());
+            }
+            break;
+        case ReviewEvent::TurnedOn:
+        case ReviewEvent::Step:
+        case ReviewEvent::Grade:
+        case ReviewEvent::Tick:
+            break;
+    }
+    parts << QString::fromUtf8(before.data(), static_cast<qsizetype>(before.size()));
+    if (showedLine) {
+        parts << accessible_texts::Spoken(StepInWords(state));
+    }
+    parts << QString::fromUtf8(after.data(), static_cast<qsizetype>(after.size()));
+    QString said;
+    for (const QString& part : parts) {
+        if (part.isEmpty()) {
+            continue;
+        }
+        if (!said.isEmpty()) {
+            said += said.endsWith(u'.') ? QStringLiteral(" ") : QStringLiteral(". ");
+        }
+        said += part;
+    }
+    return said;
 }
 
 std::optional<QString> CardDescription(const Form1State& state) {

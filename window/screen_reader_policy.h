@@ -5,6 +5,7 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 
 #include <QString>
 
@@ -25,12 +26,33 @@ enum class Event {
     AutoPlayStarted,
     AutoPlayStopped,
     PictureArrived,  // a picture that came after its step
+    Review,          // an event of review mode: ReviewAnnouncement tells what is said
 };
 
 // What is announced once `event` has left the record as `state`, which
 // before it had its cursor at `cursorBefore`; `newPicture`: the picture
 // area was given another picture. Empty when nothing is.
 QString Announcement(Event event, const Form1State& state, long cursorBefore, bool newPicture);
+
+// The events of review mode, as far as what is told depends on them.
+enum class ReviewEvent {
+    TurnedOn,
+    TurnedOff,
+    Step,  // Step, Enter, a click on the picture, a card that came due
+    Grade,
+    AutoPlayStarted,
+    Tick,
+};
+
+// What is announced once review's `event` has left the record as `state`:
+// review's own words (`reviewSaid`, the due count, what a grade did, the
+// grade prompt) around the line of the card that the event showed, if it
+// showed one (`showedLine`), said as a step says it: "2 cards are due in
+// MATHEMATICS. Question: How much is 1 + 1", "Answer: 2. Grade: 1 Again, 2
+// Good", "Good: next in 10 minutes. Question: ...". One announcement for
+// all of it: a second would cut the first short.
+QString ReviewAnnouncement(ReviewEvent event, const Form1State& state, bool showedLine,
+                           std::string_view reviewSaid);
 
 // What the text area is to describe itself as once it was given new text:
 // the whole card, since a screen reader reads a text area from its caret to

@@ -4,6 +4,7 @@
 
 #include "progress/progress_store.h"
 
+#include <algorithm>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -82,6 +83,63 @@ TEST(ProgressStoreTest, TheCardsOfAStudyAreRememberedWithWhatTheyTookOver) {
     EXPECT_EQ(seen[1].text, "q other");
     EXPECT_EQ(store->ProgressOf(KeyOf("q new")), store->ProgressOf(KeyOf("q old")));
     EXPECT_TRUE(store->CardsLastSeen("another").empty());
+}
+
+// Only the places whose card changed are written; what the study no longer
+// has is no longer noted, and what another copy of the program wrote since
+// the cards were read is not taken for what was read.
+TEST(ProgressStoreTest, RememberingAgainKeepsExactlyTheStudyAsItIsNow) {
+    TempFolder program;
+    const auto store = ProgressStore::Open(program.path(), kNow);
+    const auto card = [](long position, const std::string& text) {
+        return RememberedCard{position, KeyOf(text), text};
+    };
+    ASSERT_EQ(store->RememberCards("study", {card(0, "q a"), card(1, "q b"), card(2, "q c")}, {}),
+              "");
+    const std::vector<RememberedCard> before = store->CardKeysLastSeen("study");
+    ASSERT_EQ(before.size(), 3u);
+    EXPECT_TRUE(before[0].text.empty());
+    {
+        // Another copy notes the study otherwise meanwhile.
+        const auto other = ProgressStore::Open(program.path(), kNow);
+        ASSERT_EQ(other->RememberCards("study", {card(0, "q x"), card(1, "q b")}, {}), "");
+    }
+    ASSERT_EQ(store->RememberCards("study", before, {card(0, "q a"), card(1, "q y")}, {}), "");
+    EXPECT_EQ(AskSqlite(program / std::string(kProgressFileName),
+                        "SELECT position, text FROM study_card ORDER BY position;"),
+              "0|q a\n1|q y\n");
+
+    std::vector<RememberedCard> texts = {{1, {}, {}}, {0, {}, {}}};
+    store->ReadTexts("study", texts);
+    EXPECT_EQ(texts[0].text, "q y");
+    EXPECT_EQ(texts[1].text, "q a");
+}
+
+// A study's progress is read in one pass when it is much of the table, and
+// card by card when it is little of it; both find the same.
+TEST(ProgressStoreTest, ProgressIsFoundForFewCardsAndForMany) {
+    TempFolder program;
+    const auto store = ProgressStore::Open(program.path(), kNow);
+    std::vector<CardKey> graded;
+    for (int i = 0; i < 40; ++i) {
+        ASSERT_EQ(GradeNewCard(*store, "q " + std::to_string(i)), "");
+        graded.push_back(KeyOf("q " + std::to_string(i)));
+    }
+    for (const std::size_t wanted : {std::size_t{2}, std::size_t{40}}) {
+        std::vector<CardKey> keys(graded.begin(), graded.begin() + static_cast<long>(wanted));
+        keys.push_back(KeyOf("q never graded"));
+        auto found = store->ProgressOf(keys);
+        ASSERT_EQ(found.size(), wanted);
+        std::vector<CardKey> foundKeys;
+        for (const auto& [key, progress] : found) {
+            foundKeys.push_back(key);
+            EXPECT_EQ(progress, Scheduler().Next({}, kNow, Grade::Good));
+        }
+        std::sort(foundKeys.begin(), foundKeys.end());
+        keys.pop_back();
+        std::sort(keys.begin(), keys.end());
+        EXPECT_EQ(foundKeys, keys);
+    }
 }
 
 // A database that is not one, or whose pages are damaged: moved aside under

@@ -4,8 +4,15 @@
 
 #include "schedule/study_cards.h"
 
-#include <gtest/gtest.h>
+#include <string>
 
+#include <gtest/gtest.h>
+#include <unicode/bytestream.h>
+#include <unicode/casemap.h>
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include "stepping/display_text.h"
 #include "testing/row_name.h"
 
 namespace larkspan {
@@ -98,6 +105,52 @@ TEST(StudyCardsTest, TwoIdenticalCardsShareOneKey) {
     ASSERT_EQ(cards.size(), 3u);
     EXPECT_EQ(cards[0].key, cards[2].key);
     EXPECT_NE(cards[0].key, cards[1].key);
+}
+
+// A line normalised the plain way, through ICU for every character: the
+// folding and the blanks that the quick way for ASCII must give too.
+std::string PlainNormalisedLine(std::string_view line) {
+    const std::string text = RemovePrefixes(line);
+    std::string folded;
+    icu::StringByteSink<std::string> sink(&folded);
+    UErrorCode error = U_ZERO_ERROR;
+    icu::CaseMap::utf8Fold(0, icu::StringPiece(text.data(), static_cast<int32_t>(text.size())),
+                           sink, nullptr, error);
+    std::string out;
+    bool blankPending = false;
+    for (std::int32_t i = 0, length = static_cast<std::int32_t>(folded.size()); i < length;) {
+        const std::int32_t begin = i;
+        UChar32 c = 0;
+        U8_NEXT(folded.data(), i, length, c);
+        if (u_isUWhiteSpace(c)) {
+            blankPending = !out.empty();
+            continue;
+        }
+        if (blankPending) {
+            out.push_back(' ');
+            blankPending = false;
+        }
+        out.append(folded, static_cast<std::size_t>(begin), static_cast<std::size_t>(i - begin));
+    }
+    return out;
+}
+
+TEST(StudyCardsTest, EveryAsciiCharacterIsNormalisedAsIcuNormalisesIt) {
+    LineList study;
+    study.Append("TITLE");
+    std::string expected;
+    for (int c = 1; c < 0x80; ++c) {
+        const std::string line = std::string("Q-x") + static_cast<char>(c) + "Y " +
+                                 static_cast<char>(c) + static_cast<char>(c) + "z";
+        study.Append(line);
+        study.Append("A- " + line.substr(2) + " ");
+        study.Append("P-" + line.substr(2));
+        const std::string plain = PlainNormalisedLine(line);
+        expected = "q " + plain + "\na " + plain + "\np " + plain;
+        const std::vector<StudyCard> cards = CardsOf(study);
+        ASSERT_EQ(cards.back().text, expected) << "character " << c;
+        ASSERT_EQ(cards.back().text, NormalisedCardText(study, cards.back())) << "character " << c;
+    }
 }
 
 }  // namespace

@@ -190,11 +190,13 @@ TEST_F(WindowTest, TheWindowIsFixedCentredAndCaptioned) {
         menus << QString(menu->text()).remove(QLatin1Char('&')) + ": " +
                      items.join(QLatin1String(", "));
     }
-    EXPECT_EQ(
-        menus,
-        QStringList({QString::fromUtf8("File: Open\u2026, Open Library Folder, Import\u2026, Exit"),
-                     "View: Zoom In, Zoom Out, Actual Size", "Speech: Read Aloud, Voice, Rate",
-                     "Help: Basic, RollingYourOwn, AboutUsingPictures, User Guide, About"}));
+    EXPECT_EQ(menus,
+              QStringList(
+                  {QString::fromUtf8("File: Open\u2026, Open Library Folder, Import\u2026, Exit"),
+                   "View: Zoom In, Zoom Out, Actual Size", "Speech: Read Aloud, Voice, Rate",
+                   QString::fromUtf8("Review: Review Due Cards, Progress\u2026, Desired Retention, "
+                                     "New Cards a Day\u2026"),
+                   "Help: Basic, RollingYourOwn, AboutUsingPictures, User Guide, About"}));
 }
 
 TEST_F(WindowTest, AtStartTheStudyIsShownAndNoLightIsLit) {

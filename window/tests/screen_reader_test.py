@@ -372,6 +372,20 @@ def run(program, examples, work, processes, transcript):
     study.press("Tab", "Auto-play interval")
     study.press("Tab", "Stop/Pause push button")
     study.press("space", "Auto-play stopped")
+
+    # Review from the keyboard: the due count with the first card, each
+    # answer and picture as a step says it, then the grade prompt, the
+    # grade and when the card comes back, and review off again.
+    study.press("shift+Tab", "Auto-play interval")
+    study.press("shift+Tab", "Start push button")
+    study.press("shift+Tab", "Step push button")
+    study.press("ctrl+d", "2 cards are due in FLOWERS. Question: Which flower has tall spikes",
+                label="Ctrl+D")
+    study.press("Return", "Answer: The larkspur", label="Step")
+    study.press("Return", "Picture: larkspur.jpg. Grade: 1 Again, 2 Good", label="Step")
+    study.press("2", "Good: next in 10 minutes. Question: Is the larkspur safe to eat",
+                label="2")
+    study.press("ctrl+d", "Review off", label="Ctrl+D")
     processes.check_running()
 
 
