@@ -7,6 +7,7 @@
 #include <optional>
 #include <system_error>
 
+#include "checker/check_memory.h"
 #include "checker/finding_printer.h"
 #include "checker/picture_cache.h"
 #include "checker/quoted_text.h"
@@ -220,6 +221,7 @@ public:
             };
         }
         settings_.verbose = options.verbose;
+        settings_.memory = &memory_;
     }
 
     int Check(const std::vector<Target>& targets) {
@@ -310,6 +312,7 @@ private:
     std::ostream& out_;
     std::ostream& err_;
     PictureCache cache_;
+    CheckMemory memory_;
     FindingPrinter printer_;
     CheckSettings settings_;
 };
