@@ -11,6 +11,7 @@
 #include <system_error>
 #include <utility>
 
+#include "checker/character_set.h"
 #include "checker/check_memory.h"
 #include "checker/picture_hints.h"
 #include "checker/quoted_text.h"
@@ -264,6 +265,9 @@ private:
     // is shown: `line` as written, `shown` as the window shows it.
     void CheckShownText(std::string_view line, std::string_view what, std::string_view shown,
                         TextFace face, const TextScan& scan) {
+        if (scan.nonAscii) {
+            CheckEncodedTwice(line, what);
+        }
         if (scan.mayHoldTrouble) {
             CheckTrouble(line, what, shown, face);
         }
@@ -315,6 +319,26 @@ private:
                     "\" where its file held bytes that are no text: shown as " + Quote(shown),
                 ColumnAt(line, trouble.firstReplacement));
         }
+    }
+
+    // "cafÃ©" for "café": UTF-8 that a program took for Windows-1252 and
+    // saved as UTF-8 once more.
+    void CheckEncodedTwice(std::string_view line, std::string_view what) {
+        const std::optional<std::string> meant = DecodedOnceMore(line);
+        if (!meant) {
+            return;
+        }
+        std::size_t at = 0;
+        while (at < line.size() && at < meant->size() && line[at] == (*meant)[at]) {
+            ++at;
+        }
+        while (at > 0 && !StartsCharacter(line[at])) {
+            --at;
+        }
+        Add(FindingKind::EncodedTwice,
+            "the " + std::string(what) + " was saved as UTF-8 twice over, so the window shows " +
+                Quote(line) + " where " + Quote(*meant) + " was meant; write " + Quote(*meant),
+            ColumnAt(line, at), 0, FindingFix{FindingFix::What::WriteLine, *meant, false});
     }
 
     // Names each character of `line` that no font the window uses can draw,
@@ -376,6 +400,9 @@ private:
         if (!markers && !mayBeTooLong && !scan.mayHoldTrouble) {
             if (IsBlank(body)) {
                 AddEmptyCard(kind);
+            }
+            if (scan.nonAscii) {
+                CheckEncodedTwice(text, CardName(kind));
             }
             if (glyphs) {
                 CheckGlyphs(text, CardName(kind), TextFace::TextArea);
@@ -659,7 +686,7 @@ std::vector<Finding> CheckStudyLines(LineList lines, const std::optional<fs::pat
 std::vector<Finding> CheckStudyText(std::string bytes, const std::optional<fs::path>& studyFile,
                                     const CheckSettings& settings) {
     ReadStudy read = ReadStudyBytes(std::move(bytes), settings.verbose);
-    if (read.lines.Empty()) {
+    if (read.lines.Empty() || read.garbled) {
         return std::move(read.findings);
     }
     std::vector<Finding> checked =
