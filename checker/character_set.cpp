@@ -316,7 +316,9 @@ std::optional<Finding> GuessCodePage(std::string_view bytes) {
     }
     // Only a clear lead over what Larkspan reads is worth a word.
     const long margin = std::max<long>(4, std::abs(scores[0]) / 10);
-    if (best == 0 || scores[best] < scores[0] + margin) {
+    // And a few letters at least: a stray byte or two is no code page.
+    constexpr long kFewestPoints = 6;
+    if (best == 0 || scores[best] < scores[0] + margin || scores[best] < kFewestPoints) {
         return std::nullopt;
     }
     // The first line whose reading the guess changes.

@@ -309,8 +309,10 @@ private:
                          ? " holds a control character, " + named + ", " + how
                          : " holds " + std::to_string(trouble.controls) +
                                " control characters, the first " + named + ", " + how) +
-                    ": shown as " + QuoteShown(shown) + ", where " + ControlPicture(control.value) +
-                    " stands for it",
+                    ": shown as " + QuoteShown(shown) +
+                    (control.value >= 0x80
+                         ? ""
+                         : ", where " + ControlPicture(control.value) + " stands for it"),
                 ColumnAt(line, trouble.firstControl));
         }
         if (trouble.firstReplacement != std::string_view::npos) {
@@ -575,7 +577,7 @@ private:
             case PictureVerdict::FileTooBig:
                 Add(FindingKind::PictureTooBig,
                     where + " is too big a file to be shown" + CannotShow() +
-                        "; a picture file of Larkspan's may be at most " +
+                        "; Larkspan reads picture files of up to " +
                         std::to_string(settings_.pictureMemoryBytes >> 20) + " MB");
                 return;
             case PictureVerdict::TooManyPixels:

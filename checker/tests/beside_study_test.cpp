@@ -66,7 +66,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "T\nQ-q\nP-pictures/femur.png\n",
                   {"s.qna:3: error: \"{studies}/pictures/femur.png\" is too big to show, at "
                    "6000 x 5600 pixels (135 MB once decoded)" +
-                       kNotice + " [picture-too-big]",
+                       kNotice +
+                       "; save it smaller, at most 5851 x 5461 pixels (the picture box shows 387 "
+                       "x 257, so twice that is plenty) [picture-too-big]",
                    BesideNote("{studies}/pictures/femur.png", "{lib}/pictures/femur.png")},
                   Beside("pictures/femur.png", "TooManyPixels 6000x5600 bytes=141120000"),
                   kOutside},

@@ -133,7 +133,9 @@ TEST_F(CheckerProgramTest, JudgesEachPictureAsTheWindowsLoaderDoes) {
                   "letter.jpg\" is not a picture that Larkspan reads" + notice +
                   " (JPEG suits best) [picture-unknown]\n" + at + "5: error: \"" + pictures +
                   "huge.png\" is too big to show, at 6000 x 5600 pixels (129 MB once decoded)" +
-                  notice + " [picture-too-big]\n" + at + "6: error: \"" + pictures +
+                  notice +
+                  "; save it smaller, at most 5995 x 5596 pixels (the picture box shows 387 x "
+                  "257, so twice that is plenty) [picture-too-big]\n" + at + "6: error: \"" + pictures +
                   "scans.jpg\" takes too long to decode, a progressive JPEG of too many scans" +
                   notice + " [picture-too-slow]\n" + at +
                   "7: note: the picture is 400 x 600 pixels and is stretched to the picture "
@@ -162,7 +164,8 @@ TEST_F(CheckerProgramTest, TellsOfDamagedAndDeepPictures) {
                            pictures +
                            "deep.png\" is too big to show, at 4200 x 4200 pixels (135 MB once "
                            "decoded): the step cannot show it, and the picture of line 3 stays "
-                           "in view [picture-too-big]\n");
+                           "in view; save it smaller, at most 4096 x 4096 pixels (the picture box "
+                           "shows 387 x 257, so twice that is plenty) [picture-too-big]\n");
     EXPECT_EQ(ran.err, "");
     EXPECT_EQ(ran.status, 1);
 }
