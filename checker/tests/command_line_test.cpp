@@ -26,7 +26,7 @@ namespace {
 class CommandLineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        WriteFile(library / "file10.qna", "T\nQ-q\n\n");  // a warning
+        WriteFile(library / "file10.qna", "T\nQ-q\n\n");   // a warning
         WriteFile(library / "file2.qna", "T\nQ-q\nP-\n");  // an error
         WriteFile(library / ".hidden.qna", "");
         WriteFile(library / "notes.txt", "");
@@ -108,6 +108,33 @@ INSTANTIATE_TEST_SUITE_P(
                     "{lib}: error: the library cannot be listed (Too many levels of symbolic "
                     "links): Larkspan's Studies list shows nothing [folder-unreadable]\n",
                     "", 1},
+        // The Studies list leaves these out; the check names each, with why.
+        LibraryCase{"files_the_studies_list_leaves_out_are_named",
+                    [](const fs::path& library) {
+                        fs::create_directories(library / "pictures" / "more.qna");
+                        WriteFile(library / "anatomy.qna", "T\nQ-q\n");
+                        WriteFile(library / "physics.qna.txt", "T\nQ-q\n");
+                        WriteFile(library / ".hidden.qna", "T\nQ-q\n");
+                        WriteFile(library / "anatomy.qna ", "T\nQ-q\n");
+                        WriteFile(library / "chemistry.txt", "T\nQ-q\n");
+                        WriteFile(library / "heart.jpg", "a picture");
+                        fs::create_directory(library / "folder.qna");
+                        fs::create_symlink("nowhere.qna", library / "gone.qna");
+                    },
+                    "{lib}/.hidden.qna: warning: the name starts with \".\": the library does not "
+                    "list hidden files [unlisted-name]\n"
+                    "{lib}/anatomy.qna : warning: the name ends in \" \" after \".qna\": the "
+                    "library does not list it; rename it \"anatomy.qna\" [unlisted-name]\n"
+                    "{lib}/chemistry.txt: warning: the name does not end in \".qna\": the library "
+                    "does not list it [unlisted-name]\n"
+                    "{lib}/folder.qna: warning: is a folder, not a study: the library lists only "
+                    "files [unlisted-name]\n"
+                    "{lib}/gone.qna: warning: is a link to nothing: the library does not list it "
+                    "[unlisted-name]\n"
+                    "{lib}/physics.qna.txt: warning: the name ends in \".txt\", not \".qna\" (a "
+                    "file manager that hides extensions shows it as \"physics.qna\"): the library "
+                    "does not list it; rename it \"physics.qna\" [unlisted-name]\n",
+                    "", 0},
         LibraryCase{"a_library_that_is_a_file_is_an_error",
                     [](const fs::path& library) { WriteFile(library, "T\nQ-q\n"); },
                     "{lib}: error: the library cannot be listed (Not a directory): Larkspan's "
@@ -220,31 +247,34 @@ INSTANTIATE_TEST_SUITE_P(
                    "\"text\": \"Q-x\", \"automatic\": true}}\n"
                    "]}\n",
                    1},
-        OptionCase{"json_of_a_clean_study", {"--format", "json", "{studies}/clean.qna"},
+        OptionCase{"json_of_a_clean_study",
+                   {"--format", "json", "{studies}/clean.qna"},
                    "{\"version\": \"1.2.3\", \"findings\": []}\n",
                    0},
-        OptionCase{"json_keeps_a_name_that_is_no_text_valid",
-                   {"--format=json", "{studies}/new\nline.qna"},
-                   "{\"version\": \"1.2.3\", \"findings\": [\n{\"file\": "
-                   "\"{studies}/new\\u000aline.qna\", \"line\": 1, \"column\": null, \"end_column\": "
-                   "null, \"severity\": \"note\", \"code\": \"no-question\", \"message\": \"the "
-                   "study has no question: no line starts with \\\"Q-\\\"\"}\n]}\n",
-                   0,
-                   "",
-                   false,
-                   false,
-                   [](const fs::path& studies) { WriteFile(studies / "new\nline.qna", "T\n"); }},
-        OptionCase{"json_escapes_a_tab_and_a_c1_control_in_a_name",
-                   {"--format=json", "{studies}/a\xC2\x85\tb.qna"},
-                   "{\"version\": \"1.2.3\", \"findings\": [\n{\"file\": "
-                   "\"{studies}/a\\u0085\\u0009b.qna\", \"line\": 1, \"column\": null, \"end_column\": "
-                   "null, \"severity\": \"note\", \"code\": \"no-question\", \"message\": \"the "
-                   "study has no question: no line starts with \\\"Q-\\\"\"}\n]}\n",
-                   0,
-                   "",
-                   false,
-                   false,
-                   [](const fs::path& studies) { WriteFile(studies / "a\xC2\x85\tb.qna", "T\n"); }},
+        OptionCase{
+            "json_keeps_a_name_that_is_no_text_valid",
+            {"--format=json", "{studies}/new\nline.qna"},
+            "{\"version\": \"1.2.3\", \"findings\": [\n{\"file\": "
+            "\"{studies}/new\\u000aline.qna\", \"line\": 1, \"column\": null, \"end_column\": "
+            "null, \"severity\": \"note\", \"code\": \"no-question\", \"message\": \"the "
+            "study has no question: no line starts with \\\"Q-\\\"\"}\n]}\n",
+            0,
+            "",
+            false,
+            false,
+            [](const fs::path& studies) { WriteFile(studies / "new\nline.qna", "T\n"); }},
+        OptionCase{
+            "json_escapes_a_tab_and_a_c1_control_in_a_name",
+            {"--format=json", "{studies}/a\xC2\x85\tb.qna"},
+            "{\"version\": \"1.2.3\", \"findings\": [\n{\"file\": "
+            "\"{studies}/a\\u0085\\u0009b.qna\", \"line\": 1, \"column\": null, \"end_column\": "
+            "null, \"severity\": \"note\", \"code\": \"no-question\", \"message\": \"the "
+            "study has no question: no line starts with \\\"Q-\\\"\"}\n]}\n",
+            0,
+            "",
+            false,
+            false,
+            [](const fs::path& studies) { WriteFile(studies / "a\xC2\x85\tb.qna", "T\n"); }},
         OptionCase{"colour_on_a_terminal",
                    {"{studies}/warned.qna", "{studies}/wrong.qna"},
                    "\x1B[1m{studies}/warned.qna:3:1:\x1B[m \x1B[1;35mwarning:\x1B[m \"q-\" is no "

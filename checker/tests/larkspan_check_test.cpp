@@ -135,7 +135,8 @@ TEST_F(CheckerProgramTest, JudgesEachPictureAsTheWindowsLoaderDoes) {
                   "huge.png\" is too big to show, at 6000 x 5600 pixels (129 MB once decoded)" +
                   notice +
                   "; save it smaller, at most 5995 x 5596 pixels (the picture box shows 387 x "
-                  "257, so twice that is plenty) [picture-too-big]\n" + at + "6: error: \"" + pictures +
+                  "257, so twice that is plenty) [picture-too-big]\n" +
+                  at + "6: error: \"" + pictures +
                   "scans.jpg\" takes too long to decode, a progressive JPEG of too many scans" +
                   notice + " [picture-too-slow]\n" + at +
                   "7: note: the picture is 400 x 600 pixels and is stretched to the picture "

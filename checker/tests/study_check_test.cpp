@@ -381,6 +381,13 @@ INSTANTIATE_TEST_SUITE_P(
                   .findings = {".s.qna:1: warning: the name starts with \".\": the library "
                                "does not list hidden files [unlisted-name]"},
                   .fileName = ".s.qna"},
+        // Named one by one, as the library check names them.
+        CheckCase{.name = "a_name_with_a_blank_after_qna",
+                  .study = "T\nQ-q\n",
+                  .findings = {"anatomy.qna :1: warning: the name ends in \" \" after \".qna\": "
+                               "the library does not list it; rename it \"anatomy.qna\" "
+                               "[unlisted-name]"},
+                  .fileName = "anatomy.qna "},
         CheckCase{.name = "the_current_study_by_its_name",
                   .study = "T\nQ-q\n",
                   .findings = {},
