@@ -195,7 +195,9 @@ std::optional<Finding> FindUtf16WithoutBom(std::string_view bytes) {
     const bool bigEndian = evenZeros > oddZeros;
     const std::size_t most = std::max(evenZeros, oddZeros);
     const std::size_t least = std::min(evenZeros, oddZeros);
-    if (most < 2 || least * 10 > most) {
+    // Spaces, line ends, digits and markers give at least one zero in
+    // eight pairs even in a script of its own; a stray NUL or two does not.
+    if (most < 4 || most * 8 < pairs || least * 10 > most) {
         return std::nullopt;
     }
     // What the reader took for UTF-16 is no finding; the rest is, when it

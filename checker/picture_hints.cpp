@@ -67,9 +67,19 @@ bool Unquote(std::string& path) {
     return false;
 }
 
-// The line that names `path`, checked to show it: "" when none does.
+// The line that names `path`, checked to show it: "" when none does. A
+// NUL would end the path where the system reads it.
 std::string LineFor(const std::string& path) {
+    if (path.find('\0') != std::string::npos) {
+        return "";
+    }
     return LineShowing(LineKind::Picture, path).value_or("");
+}
+
+// Whether a picture file, not a folder, is at `file`.
+bool IsAFile(const fs::path& file) {
+    std::error_code error;
+    return file.native().find('\0') == std::string::npos && fs::is_regular_file(file, error);
 }
 
 // The last part of a web address's path, its query and fragment left out.
@@ -153,6 +163,9 @@ std::optional<PictureHints::Found> PictureHints::FindNameNearby(std::string_view
 }
 
 PictureHints::Advice PictureHints::Hint(std::string_view path) {
+    if (path.find('\0') != std::string_view::npos) {
+        return {};  // no file has a NUL in its name
+    }
     std::vector<std::string> reasons;
     std::string fixed(path);
     if (!fixed.empty() && IsBlankByte(fixed.front())) {
@@ -222,7 +235,7 @@ PictureHints::Advice PictureHints::Hint(std::string_view path) {
 
     if (!windows && !fixed.empty()) {
         if (const std::string line = LineFor(fixed);
-            !reasons.empty() && !line.empty() && AnythingIsAt(PictureFileFor(fixed, library))) {
+            !reasons.empty() && !line.empty() && IsAFile(PictureFileFor(fixed, library))) {
             return {lead + quoted(line) + ", which names a file that is there", write(line, true)};
         }
         const bool relative = fs::path(fixed).is_relative();
@@ -238,7 +251,8 @@ PictureHints::Advice PictureHints::Hint(std::string_view path) {
                     "(composed and decomposed Unicode look the same but differ)");
             }
             const fs::path real = relative ? found->file.lexically_relative(library) : found->file;
-            if (const std::string line = LineFor(real.string()); !line.empty()) {
+            if (const std::string line = LineFor(real.string());
+                !line.empty() && IsAFile(found->file)) {
                 return {"; " + Joined(more) + ": " + quoted(line) +
                             ", which names a file that is there",
                         write(line, true)};

@@ -236,7 +236,11 @@ private:
         if (hashes == 0 || hashes == std::string_view::npos || !IsBlankByte(text[hashes])) {
             return;
         }
-        const std::string title(text.substr(text.find_first_not_of(" \t", hashes)));
+        const std::size_t words = text.find_first_not_of(" \t", hashes);
+        if (words == std::string_view::npos) {
+            return;  // "#" alone
+        }
+        const std::string title(text.substr(words));
         Add(FindingKind::MarkdownTitle,
             "the title is written as a Markdown heading, but the window shows it as it is, " +
                 Quote(text.substr(0, hashes)) + " and all: write " + Quote(title),

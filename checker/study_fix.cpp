@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "checker/character_set.h"
 #include "checker/quoted_text.h"
 #include "checker/utf8_text.h"
 #include "study/encoding.h"
@@ -172,21 +173,35 @@ FixedStudy FixStudy(std::string_view bytes, const std::vector<Finding>& findings
         }
         if (finding.fix->what == FindingFix::What::EndLinesWithCrLf) {
             // A line that ends in CR and the blank that the CR LF after it
-            // makes are one line that ends in CR LF.
-            for (std::size_t i = 0; i + 1 < study.lines.size(); ++i) {
-                RawLine& line = study.lines[i];
-                const RawLine& next = study.lines[i + 1];
-                const std::size_t unit = IsWide(study.encoding) ? 2 : 1;
-                if (!dropped[i] && line.end.size() == unit && next.content.empty() &&
-                    next.end.size() == 2 * unit && ToUtf8(study, line.end) == "\r" &&
-                    ToUtf8(study, next.end) == "\r\n") {
-                    line.end = next.end;
-                    dropped[i + 1] = true;
-                    fixed.lines[i + 1].kept = false;
-                    fixed.lines[i + 1].after.clear();
-                    fixed.linesFixed.push_back(long(i) + 2);
-                    ++i;
+            // makes are one line that ends in CR LF; so are a line and the
+            // blanks of a longer run of CRs before an LF, which converting
+            // line ends more than once leaves.
+            const std::size_t unit = IsWide(study.encoding) ? 2 : 1;
+            const auto endsIn = [&](std::size_t i, std::string_view end) {
+                return study.lines[i].end.size() == end.size() * unit &&
+                       ToUtf8(study, study.lines[i].end) == end;
+            };
+            for (std::size_t i = 0; i < study.lines.size(); ++i) {
+                if (dropped[i] || !endsIn(i, "\r")) {
+                    continue;
                 }
+                std::size_t last = i + 1;
+                while (last < study.lines.size() && study.lines[last].content.empty() &&
+                       endsIn(last, "\r")) {
+                    ++last;
+                }
+                if (last >= study.lines.size() || !study.lines[last].content.empty() ||
+                    !endsIn(last, "\r\n")) {
+                    continue;
+                }
+                study.lines[i].end = study.lines[last].end;
+                for (std::size_t blank = i + 1; blank <= last; ++blank) {
+                    dropped[blank] = true;
+                    fixed.lines[blank].kept = false;
+                    fixed.lines[blank].after.clear();
+                    fixed.linesFixed.push_back(long(blank) + 1);
+                }
+                i = last;
             }
             continue;
         }
@@ -220,6 +235,28 @@ FixedStudy FixStudy(std::string_view bytes, const std::vector<Finding>& findings
         }
     }
     fixed.bytes += study.tail;
+    // A file with NUL bytes is read as 8-bit text or as UTF-16 by how they
+    // fall: a fix that moved them would have the whole file read anew
+    // otherwise. Read back, the file must give the lines meant.
+    const RawStudy reread = Split(fixed.bytes);
+    bool same = reread.encoding == study.encoding;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; same && i < fixed.lines.size(); ++i) {
+        if (fixed.lines[i].kept) {
+            same = kept < reread.lines.size() &&
+                   ToUtf8(reread, reread.lines[kept].content) == fixed.lines[i].after;
+            ++kept;
+        }
+    }
+    if (!same || kept != reread.lines.size() ||
+        FindUtf16WithoutBom(fixed.bytes).has_value() != FindUtf16WithoutBom(bytes).has_value()) {
+        FixedStudy unchanged;
+        unchanged.bytes = std::string(bytes);
+        for (const FixedStudy::Line& line : fixed.lines) {
+            unchanged.lines.push_back({line.before, line.before, true});
+        }
+        return unchanged;
+    }
     return fixed;
 }
 

@@ -222,6 +222,11 @@ ReadStudy ReadStudyBytes(std::string bytes, bool verbose) {
                  kNoQuestionsShown});
         return read;
     }
+    // In a file read in the wrong character set, its line ends are the
+    // wrong ones too: said of the file instead.
+    if (read.garbled) {
+        read.blankFromDoubledEnds.clear();
+    }
     if (!read.blankFromDoubledEnds.empty()) {
         const long count = static_cast<long>(read.blankFromDoubledEnds.size());
         read.findings.push_back(

@@ -6,9 +6,12 @@
 // a line of the study, at a column within it, whatever the text it quotes,
 // and whatever the picture loader says; printed for tools, it must hold no
 // control character. The fast scan of a card's text must agree with the
-// plain one.
+// plain one. What --fix writes must check clean of what it fixed, and
+// fixing it again must change nothing.
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -16,6 +19,7 @@
 #include "checker/finding_printer.h"
 #include "checker/quoted_text.h"
 #include "checker/study_check.h"
+#include "checker/study_fix.h"
 #include "checker/text_trouble.h"
 #include "checker/utf8_text.h"
 #include "study/encoding.h"
@@ -87,6 +91,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (!IsValidUtf8(json.str())) {
         std::abort();
+    }
+
+    // --fix's rewrite, of the bytes as a file.
+    const std::filesystem::path file = "/nonexistent/s.qna";
+    const FixedStudy fixed = FixStudy(bytes, CheckStudyText(bytes, file, settings));
+    const auto fail = [](const char* why) {
+        std::fprintf(stderr, "--fix: %s\n", why);
+        std::abort();
+    };
+    if (fixed.linesFixed.empty() && fixed.bytes != bytes) {
+        fail("nothing was fixed, and yet the bytes changed");
+    }
+    const std::vector<Finding> after = CheckStudyText(fixed.bytes, file, settings);
+    // Where each line that was rewritten lies now, once the blank lines a
+    // CR CR LF made are gone: no sure fix is left to make there.
+    std::vector<long> rewritten;
+    long dropped = 0;
+    for (std::size_t i = 0; i < fixed.lines.size(); ++i) {
+        if (!fixed.lines[i].kept) {
+            ++dropped;
+        } else if (fixed.lines[i].after != fixed.lines[i].before) {
+            rewritten.push_back(long(i) + 1 - dropped);
+        }
+    }
+    for (const Finding& finding : after) {
+        if (finding.fix && finding.fix->certain &&
+            std::find(rewritten.begin(), rewritten.end(), finding.line) != rewritten.end()) {
+            fail("a line it rewrote has a sure fix left");
+        }
+    }
+    const FixedStudy again = FixStudy(fixed.bytes, after);
+    if (!again.linesFixed.empty() || again.bytes != fixed.bytes) {
+        fail("fixing again changed the study");
     }
     return 0;
 }
