@@ -36,6 +36,7 @@
 #include "bench/speech_latency.h"
 #include "checker/command_line.h"
 #include "checker/study_check.h"
+#include "checker/window_look.h"
 #include "lettering/faces.h"
 #include "lettering/title_text.h"
 #include "picture/picture_decoder.h"
@@ -193,6 +194,7 @@ void CheckFigure(const fs::path& work) {
     fs::create_directories(folder / "QNA");
     CheckSettings settings{folder / "QNA", InspectPicture, false};
     settings.measureTitle = TitleCutShort;
+    settings.glyphCoverage = LookInWindow;
     settings.decodeBudget = kDecodeBudget;
     const struct {
         const char* key;
@@ -244,7 +246,7 @@ void CheckHintsFigure(const fs::path& work) {
     };
     const std::function<double()> thousand = checkLibrary(1000);
     const std::function<double()> fourThousand = checkLibrary(4000);
-    const Comparison c = Alternate(1, fourThousand, thousand);
+    const Comparison c = Alternate(5, fourThousand, thousand);
     Report({"check_4k_hints_s", "larkspan-check of 4,000 studies with missing pictures, seconds",
             c.SubjectMedian(), 1, Runs(c, "ms", 1000)});
     Report({"check_hints_scaling", "the same for 4,000 studies, vs 1,000", c.Ratio(), 4.4,

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "checker/finding.h"
 
@@ -21,11 +22,20 @@ namespace larkspan {
 // the finding, on line 1; nothing otherwise.
 std::optional<Finding> FindUtf16WithoutBom(std::string_view bytes);
 
-// The single-byte code page that the lines that are not UTF-8 were most
-// likely written in, guessed from the letters each candidate makes of
-// their bytes, when that is not Windows-1252: the finding, on the first
-// line it changes, quoting it as read and as meant.
-std::optional<Finding> GuessCodePage(std::string_view bytes);
+// What one pass over a study's bytes tells of its characters, for a file
+// read as 8-bit text (UTF-8, or a line that is not UTF-8 as Windows-1252).
+struct CharacterSurvey {
+    // The single-byte code page that the lines that are not UTF-8 were most
+    // likely written in, guessed from the letters each candidate makes of
+    // their bytes, when that is not Windows-1252: the finding, on the first
+    // line it changes, quoting it as read and as meant.
+    std::optional<Finding> codePage;
+    // Every character but ASCII that the lines hold as the reader reads
+    // them (and perhaps a few more), in order: where none shows as a box, no
+    // line needs its characters looked up one by one.
+    std::optional<std::vector<char32_t>> characters;
+};
+CharacterSurvey SurveyCharacters(std::string_view bytes);
 
 // A line of valid UTF-8 that was encoded as UTF-8 twice ("cafÃ©", which a
 // program that took UTF-8 for Windows-1252 saved): the text meant;

@@ -42,6 +42,7 @@ CheckMemory::Listing& CheckMemory::Listed(const fs::path& folder) {
         for (fs::directory_iterator entry(folder.empty() ? "." : folder, error), end;
              !error && entry != end; entry.increment(error)) {
             std::string name = entry->path().filename().string();
+            place->second.byLooseName.emplace(LooseName(name), place->second.names.size());
             place->second.looseNames.push_back(LooseName(name));
             place->second.names.push_back(std::move(name));
         }

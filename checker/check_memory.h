@@ -27,6 +27,10 @@ public:
         std::vector<std::string> names;
         // Each name with letter case and the typing of accents left out.
         std::vector<std::string> looseNames;
+        // Where each loose name is among them, so that a name is looked up
+        // at once, not compared with each: a library of thousands of
+        // studies is listed once, but looked in for every missing picture.
+        std::unordered_multimap<std::string, std::size_t> byLooseName;
         // The entries that are folders, found when first asked.
         std::optional<std::vector<std::string>> folders;
     };

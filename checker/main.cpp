@@ -18,8 +18,8 @@
 #include "checker/command_line.h"
 #include "checker/output_file.h"
 #include "checker/quoted_text.h"
+#include "checker/window_look.h"
 #include "lettering/faces.h"
-#include "lettering/glyph_coverage.h"
 #include "lettering/title_text.h"
 #include "picture/picture_loader.h"
 #include "study/build_info.h"
@@ -60,26 +60,6 @@ larkspan::PictureFacts InspectQuietly(const std::filesystem::path& file) {
         }
     }
     return facts;
-}
-
-// How the window draws a character: in the title's face or the text
-// area's, with the fonts it falls back to.
-larkspan::CharacterLook LookInWindow(char32_t character, larkspan::TextFace face) {
-    using larkspan::CharacterDrawing;
-    using larkspan::CharacterLook;
-    static const QFont title = larkspan::TitleFont();
-    static const QFont textArea = larkspan::TextAreaFont();
-    const CharacterDrawing drawing =
-        larkspan::HowDrawn(character, face == larkspan::TextFace::Title ? title : textArea);
-    switch (drawing.drawn) {
-        case CharacterDrawing::Drawn::AsBox:
-            return {CharacterLook::Shows::Box, drawing.family};
-        case CharacterDrawing::Drawn::AsNothing:
-            return {CharacterLook::Shows::Nothing, drawing.family};
-        case CharacterDrawing::Drawn::AsGlyph:
-            break;
-    }
-    return {CharacterLook::Shows::Itself, drawing.family};
 }
 
 bool NoColourAsked() {

@@ -110,12 +110,16 @@ std::optional<PictureHints::Found> PictureHints::FindLoosely(const fs::path& wan
         const std::string want = part.string();
         const std::string looseWant = LooseName(want);
         const CheckMemory::Listing& listing = memory_.ListingOf(at);
-        const auto loose =
-            std::find(listing.looseNames.begin(), listing.looseNames.end(), looseWant);
-        if (loose == listing.looseNames.end()) {
+        // The first in the folder's order, whichever the hash finds first.
+        std::size_t first = listing.names.size();
+        const auto [from, to] = listing.byLooseName.equal_range(looseWant);
+        for (auto it = from; it != to; ++it) {
+            first = std::min(first, it->second);
+        }
+        if (first == listing.names.size()) {
             return std::nullopt;
         }
-        const std::string& match = listing.names[std::size_t(loose - listing.looseNames.begin())];
+        const std::string& match = listing.names[first];
         if (ComposedName(match) == ComposedName(want)) {
             found.otherAccents = true;
         } else {
@@ -150,10 +154,15 @@ std::optional<PictureHints::Found> PictureHints::FindNameNearby(std::string_view
         std::error_code error;
         for (const fs::path& folder : within) {
             const CheckMemory::Listing& listing = memory_.ListingOf(folder);
-            for (std::size_t i = 0; i < listing.names.size(); ++i) {
+            std::vector<std::size_t> matches;
+            const auto [from, to] = listing.byLooseName.equal_range(looseName);
+            for (auto it = from; it != to; ++it) {
+                matches.push_back(it->second);
+            }
+            std::sort(matches.begin(), matches.end());
+            for (const std::size_t i : matches) {
                 const std::string& entry = listing.names[i];
-                if (listing.looseNames[i] == looseName &&
-                    fs::is_regular_file(folder / entry, error)) {
+                if (fs::is_regular_file(folder / entry, error)) {
                     return Found{folder / entry, entry != name, false};
                 }
             }

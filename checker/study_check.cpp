@@ -125,7 +125,8 @@ public:
 class StudyChecker {
 public:
     StudyChecker(const std::optional<fs::path>& studyFile, const CheckSettings& settings,
-                 const std::vector<long>& blankFromDoubledEnds)
+                 const std::vector<long>& blankFromDoubledEnds,
+                 const std::vector<char32_t>* characters)
         : settings_(settings),
           blankFromDoubledEnds_(blankFromDoubledEnds),
           studyFile_(studyFile),
@@ -133,7 +134,25 @@ public:
           hints_({settings.libraryFolder,
                   studyFile ? std::optional(studyFile->parent_path()) : std::nullopt,
                   settings.homeFolder},
-                 memory_) {}
+                 memory_) {
+        // Text encoded twice holds a character of U+0080 to U+00BF, or one
+        // that Windows-1252 has for a byte of 0x80 to 0x9F, after its "Ã":
+        // a study without one needs no line decoded again.
+        lookForTwice_ =
+            !characters || std::any_of(characters->begin(), characters->end(), [](char32_t c) {
+                return (c >= 0x80 && c < 0xC0) || (c >= 0x152 && c <= 0x2122);
+            });
+        // One look at each character of the study, not at each of its
+        // places: most studies hold none that shows as a box.
+        lookForBoxes_ = settings.glyphCoverage != nullptr;
+        if (lookForBoxes_ && characters) {
+            lookForBoxes_ = std::any_of(characters->begin(), characters->end(), [&](char32_t c) {
+                return c >= 0xA0 && c != 0xFFFD &&
+                       (memory_.ShowsAsBox(c, TextFace::TextArea, settings.glyphCoverage) ||
+                        memory_.ShowsAsBox(c, TextFace::Title, settings.glyphCoverage));
+            });
+        }
+    }
 
     std::vector<Finding> Run(LineList lines) {
         // As the load sequence leaves a study: its first line the title,
@@ -269,13 +288,13 @@ private:
     // is shown: `line` as written, `shown` as the window shows it.
     void CheckShownText(std::string_view line, std::string_view what, std::string_view shown,
                         TextFace face, const TextScan& scan) {
-        if (scan.nonAscii) {
+        if (scan.nonAscii && lookForTwice_) {
             CheckEncodedTwice(line, what);
         }
         if (scan.mayHoldTrouble) {
             CheckTrouble(line, what, shown, face);
         }
-        if (scan.nonAscii && settings_.glyphCoverage) {
+        if (scan.nonAscii && lookForBoxes_) {
             CheckGlyphs(line, what, face);
         }
     }
@@ -400,14 +419,14 @@ private:
         if (!body.empty() && body[0] == '\t') {
             CheckTabAfterMarker(text, kind);
         }
-        const bool glyphs = scan.nonAscii && settings_.glyphCoverage;
+        const bool glyphs = scan.nonAscii && lookForBoxes_;
         // Most cards need no more than this: the display takes their text
         // as it is, and only what a finding quotes is upper-cased.
         if (!markers && !mayBeTooLong && !scan.mayHoldTrouble) {
             if (IsBlank(body)) {
                 AddEmptyCard(kind);
             }
-            if (scan.nonAscii) {
+            if (scan.nonAscii && lookForTwice_) {
                 CheckEncodedTwice(text, CardName(kind));
             }
             if (glyphs) {
@@ -670,6 +689,8 @@ private:
     const std::optional<fs::path> studyFile_;
     CheckMemory ownMemory_;
     CheckMemory& memory_;
+    bool lookForBoxes_ = false;
+    bool lookForTwice_ = true;
     PictureHints hints_;
     Form1State state_;
     CheckingPlatform platform_;
@@ -682,11 +703,13 @@ private:
 
 std::vector<Finding> CheckStudyLines(LineList lines, const std::optional<fs::path>& studyFile,
                                      const CheckSettings& settings,
-                                     const std::vector<long>& blankFromDoubledEnds) {
+                                     const std::vector<long>& blankFromDoubledEnds,
+                                     const std::vector<char32_t>* characters) {
     if (lines.Empty()) {
         return {};
     }
-    return StudyChecker(studyFile, settings, blankFromDoubledEnds).Run(std::move(lines));
+    return StudyChecker(studyFile, settings, blankFromDoubledEnds, characters)
+        .Run(std::move(lines));
 }
 
 std::vector<Finding> CheckStudyText(std::string bytes, const std::optional<fs::path>& studyFile,
@@ -696,7 +719,8 @@ std::vector<Finding> CheckStudyText(std::string bytes, const std::optional<fs::p
         return std::move(read.findings);
     }
     std::vector<Finding> checked =
-        CheckStudyLines(std::move(read.lines), studyFile, settings, read.blankFromDoubledEnds);
+        CheckStudyLines(std::move(read.lines), studyFile, settings, read.blankFromDoubledEnds,
+                        read.characters ? &*read.characters : nullptr);
     read.findings.insert(read.findings.end(), std::make_move_iterator(checked.begin()),
                          std::make_move_iterator(checked.end()));
     std::stable_sort(read.findings.begin(), read.findings.end(),

@@ -91,9 +91,12 @@ std::vector<Finding> CheckStudyText(std::string bytes,
 
 // Checks lines already read. `blankFromDoubledEnds` lists, in order, the
 // blank lines (counted from 0) that a CR CR LF made, said of the file once.
+// `characters`, when given, holds every character but ASCII in the lines:
+// where none of them shows as a box, no line is looked at for one.
 std::vector<Finding> CheckStudyLines(LineList lines,
                                      const std::optional<std::filesystem::path>& studyFile,
                                      const CheckSettings& settings,
-                                     const std::vector<long>& blankFromDoubledEnds = {});
+                                     const std::vector<long>& blankFromDoubledEnds = {},
+                                     const std::vector<char32_t>* characters = nullptr);
 
 }  // namespace larkspan

@@ -201,7 +201,9 @@ ReadStudy ReadStudyBytes(std::string bytes, bool verbose) {
         bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF") ||
         std::memchr(bytes.data(), '\0', std::min<std::size_t>(bytes.size(), 4096)) != nullptr;
     if (!characterSet && !mayBeUtf16) {
-        characterSet = GuessCodePage(bytes);
+        CharacterSurvey survey = SurveyCharacters(bytes);
+        characterSet = std::move(survey.codePage);
+        read.characters = std::move(survey.characters);
     }
     try {
         read.lines = DecodeStudyLines(std::move(bytes));

@@ -27,6 +27,9 @@ struct ReadStudy {
     // that every one shows garbled: what the findings say of them would
     // only repeat it.
     bool garbled = false;
+    // Every character but ASCII in the lines, where one look at the bytes
+    // tells (see SurveyCharacters).
+    std::optional<std::vector<char32_t>> characters;
 };
 
 ReadStudy ReadStudyBytes(std::string bytes, bool verbose);
