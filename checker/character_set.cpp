@@ -73,7 +73,13 @@ using HighTable = std::array<char32_t, 128>;
 const std::array<HighTable, kCodePageCount>& HighTables() {
     static const std::array<HighTable, kCodePageCount> tables = [] {
         std::array<HighTable, kCodePageCount> made{};
-        for (std::size_t page = 0; page < kCodePageCount; ++page) {
+        // Windows-1252 as Larkspan reads it, its five holes U+FFFD.
+        for (int b = 0x80; b < 0x100; ++b) {
+            std::string utf8;
+            AppendWindows1252AsUtf8(std::string(1, static_cast<char>(b)), utf8);
+            made[0][std::size_t(b - 0x80)] = CodePointAt(utf8, 0).value;
+        }
+        for (std::size_t page = 1; page < kCodePageCount; ++page) {
             made[page].fill(0xFFFD);
             UErrorCode error = U_ZERO_ERROR;
             UConverter* converter = ucnv_open(kCodePages[page].icuName, &error);
@@ -142,26 +148,6 @@ std::size_t Utf8LengthAt(std::string_view bytes, std::size_t at) {
     return length;
 }
 
-// Where the line that holds `at` ends: its CR or LF, or the end.
-std::size_t LineEndFrom(std::string_view bytes, std::size_t at) {
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-#ifdef __SSE2__
-    for (; at + 16 <= bytes.size(); at += 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
-        const int ends =
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('\r')),
-                                           _mm_cmpeq_epi8(block, _mm_set1_epi8('\n'))));
-        if (ends != 0) {
-            return at + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(ends)));
-        }
-    }
-#endif
-    while (at < bytes.size() && data[at] != '\r' && data[at] != '\n') {
-        ++at;
-    }
-    return at;
-}
-
 std::string Decoded(std::string_view line, const HighTable& table) {
     std::string out;
     for (const char byte : line) {
@@ -185,29 +171,16 @@ std::string Decoded(std::string_view line, const HighTable& table) {
     return out;
 }
 
-// The line that holds `at`, and its number counted from 1.
-std::pair<std::string_view, long> LineAround(std::string_view bytes, std::size_t at) {
-    long line = 1;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < at; ++i) {
-        if (bytes[i] == '\n' ||
-            (bytes[i] == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n'))) {
-            ++line;
-            start = i + 1;
-        }
-    }
-    const std::size_t end = bytes.find_first_of("\r\n", at);
-    return {bytes.substr(start, (end == std::string_view::npos ? bytes.size() : end) - start),
-            line};
-}
-
 }  // namespace
 
-// The code page the lines of `sample` were most likely written in, the
-// first of them starting at `first`.
-std::optional<Finding> GuessFromSample(std::string_view bytes,
-                                       const std::vector<std::string_view>& sample,
-                                       std::size_t first);
+// A line that is not UTF-8, kept for the guess at its code page.
+struct SampledLine {
+    std::string bytes;
+    long number;  // counted from 1
+};
+
+// The code page the sampled lines were most likely written in.
+std::optional<Finding> GuessFromSample(const std::vector<SampledLine>& sample);
 
 std::optional<Finding> FindUtf16WithoutBom(std::string_view bytes) {
     if (bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFF\xFE") ||
@@ -260,119 +233,176 @@ std::optional<Finding> FindUtf16WithoutBom(std::string_view bytes) {
                        "it as UTF-8, or as UTF-16 with a byte order mark"};
 }
 
-CharacterSurvey SurveyCharacters(std::string_view bytes) {
-    CharacterSurvey survey;
-    const bool marked = bytes.starts_with("\xEF\xBB\xBF");
-    // Which characters there are: one bit for each code point.
-    std::vector<std::uint64_t> seen((0x110000 + 63) / 64);
-    const auto note = [&](char32_t c) { seen[c >> 6] |= std::uint64_t{1} << (c & 63); };
-    const HighTable& windows = HighTables()[0];
-    // The lines that are not UTF-8, from the first on, as far as a sample
-    // goes.
-    std::vector<std::string_view> sample;
-    std::size_t sampled = 0;
-    std::size_t first = std::string_view::npos;
-    // The high bytes there are: where a line is not UTF-8, each is read as
-    // Windows-1252's character for it, and noting that of every one (a few
-    // characters more than the lines hold, which only costs a look each)
-    // spares finding each such line's bounds.
-    std::array<bool, 128> highBytes{};
-    bool anyForeign = false;
-    // Fast rather than plain, for the benchmarks' check_1m ratios: every
-    // byte of the study passes here, ASCII sixty-four bytes at a time and an
-    // accented letter of two bytes at once. The checker's fuzzer holds what
-    // it finds to a check of each line on its own.
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    std::size_t lineFrom = marked ? 3 : 0;
-    for (std::size_t at = marked ? 3 : 0; at < bytes.size();) {
-#ifdef __SSE2__
-        if (at + 64 <= bytes.size()) {
-            const auto* block = reinterpret_cast<const __m128i*>(data + at);
-            const __m128i any =
-                _mm_or_si128(_mm_or_si128(_mm_loadu_si128(block), _mm_loadu_si128(block + 1)),
-                             _mm_or_si128(_mm_loadu_si128(block + 2), _mm_loadu_si128(block + 3)));
-            if (_mm_movemask_epi8(any) == 0) {
-                at += 64;
-                continue;
-            }
-        }
-        if (at + 16 <= bytes.size()) {
-            // Straight to the first byte that is not ASCII, if any.
-            const int high =
-                _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at)));
-            if (high == 0) {
-                at += 16;
-                continue;
-            }
-            at += static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(high)));
-        }
-#endif
-        const unsigned char lead = data[at];
-        if (lead < 0x80) {
-            ++at;
-            continue;
-        }
-        highBytes[lead - 0x80] = true;
-        if (lead >= 0xC2 && lead <= 0xDF && at + 1 < bytes.size() &&
-            (data[at + 1] & 0xC0) == 0x80) {
-            note(char32_t(lead & 0x1F) << 6 | (data[at + 1] & 0x3F));
-            highBytes[data[at + 1] - 0x80] = true;
-            at += 2;
-            continue;
-        }
-        if (const std::size_t length = Utf8LengthAt(bytes, at)) {
-            note(CodePointAt(bytes, at).value);
-            for (std::size_t i = 1; i < length; ++i) {
-                highBytes[data[at + i] - 0x80] = true;
-            }
-            at += length;
-            continue;
-        }
-        ++at;
-        if (marked) {
-            continue;  // read as U+FFFD, which is a finding of its own
-        }
-        anyForeign = true;
-        if (first == std::string_view::npos) {
-            first = at - 1;
-        }
-        // The lines that are not UTF-8 are sampled for the code page they
-        // are in, each once, as far as the sample goes.
-        if (sampled >= kSampleBytes || at - 1 < lineFrom) {
-            continue;
-        }
-        std::size_t start = lineFrom;
-        for (const int end : {'\r', '\n'}) {
-            if (const void* found = ::memrchr(data + lineFrom, end, at - 1 - lineFrom)) {
-                start = std::max<std::size_t>(
-                    start, std::size_t(static_cast<const unsigned char*>(found) - data) + 1);
-            }
-        }
-        const std::size_t end = LineEndFrom(bytes, at - 1);
-        sample.push_back(bytes.substr(start, end - start));
-        sampled += end - start;
-        lineFrom = end;
-    }
-    if (anyForeign) {
-        for (std::size_t b = 0; b < highBytes.size(); ++b) {
-            if (highBytes[b]) {
-                note(windows[b]);
-            }
-        }
-    }
-    survey.characters.emplace();
-    for (std::size_t word = 0; word < seen.size(); ++word) {
-        for (std::uint64_t bits = seen[word]; bits != 0; bits &= bits - 1) {
-            survey.characters->push_back(char32_t(word * 64 + std::size_t(std::countr_zero(bits))));
-        }
-    }
-    survey.codePage = GuessFromSample(bytes, sample, first);
-    return survey;
+namespace {
+
+// A guess at how many lines there are, from the start of the text: it
+// saves most of the list's regrowing.
+std::size_t ExpectedLines(std::string_view text) {
+    const std::size_t sample = std::min<std::size_t>(text.size(), 64 << 10);
+    const auto ends =
+        static_cast<std::size_t>(std::count_if(text.begin(), text.begin() + std::ptrdiff_t(sample),
+                                               [](char c) { return c == '\n' || c == '\r'; }));
+    return sample == 0 ? 0 : text.size() / sample * ends + ends + 16;
 }
 
-std::optional<Finding> GuessFromSample(std::string_view bytes,
-                                       const std::vector<std::string_view>& sample,
-                                       std::size_t first) {
+// Reads a study of 8-bit text into lines in one pass, as DecodeStudyLines
+// does, and learns on the way which characters it holds and which lines
+// are not UTF-8.
+//
+// Fast rather than plain, for the benchmarks' check_1m ratios (the checker
+// on a million lines of ASCII, accented UTF-8 and Windows-1252, against
+// `wc -l`): the reader's own pass, a test of the whole text as UTF-8 and a
+// look at its characters took three passes, this takes one. Line ends and
+// bytes that are not ASCII are found sixty-four bytes at a time; everything
+// else is passed over. The checker's fuzzer holds the lines it gives to
+// DecodeStudyLines', and the characters to those of the lines, on every
+// input.
+class EightBitScanner {
+public:
+    EightBitScanner(std::string bytes, bool marked, std::size_t expectedLines, EightBitRead& read)
+        : marked_(marked),
+          from_(marked_ ? 3 : 0),
+          builder_(std::move(bytes),
+                   marked_ ? LineList::Fallback::ReplaceInvalid : LineList::Fallback::Windows1252,
+                   expectedLines),
+          read_(read),
+          seen_((0x110000 + 63) / 64) {}
+
+    void Run() {
+        const auto* data = reinterpret_cast<const unsigned char*>(builder_.data());
+        const std::size_t size = builder_.size();
+        lineStart_ = from_;
+        std::size_t i = from_;
+#ifdef __SSE2__
+        const __m128i cr = _mm_set1_epi8('\r');
+        const __m128i lf = _mm_set1_epi8('\n');
+        for (; i + 64 <= size; i += 64) {
+            std::uint64_t found = 0;
+            for (int k = 0; k < 4; ++k) {
+                const __m128i block =
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 16 * k));
+                const __m128i hit = _mm_or_si128(
+                    _mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf)), block);
+                found |= std::uint64_t(std::uint32_t(_mm_movemask_epi8(hit))) << (16 * k);
+            }
+            for (; found != 0; found &= found - 1) {
+                At(data, size, i + static_cast<std::size_t>(std::countr_zero(found)));
+            }
+        }
+#endif
+        for (; i < size; ++i) {
+            if (data[i] == '\r' || data[i] == '\n' || data[i] >= 0x80) {
+                At(data, size, i);
+            }
+        }
+        if (lineStart_ < size) {
+            EndLine(data, size);  // a last line without a line end
+        }
+        if (anyForeign_) {
+            // Every byte of a line that is not UTF-8 reads as Windows-1252's
+            // character for it: noted of every byte there is, a few more than
+            // the lines hold, which spares keeping each line's bytes apart.
+            const HighTable& windows = HighTables()[0];
+            for (std::size_t b = 0; b < highBytes_.size(); ++b) {
+                if (highBytes_[b]) {
+                    Note(windows[b]);
+                }
+            }
+        }
+        read_.survey.characters.emplace();
+        for (std::size_t word = 0; word < seen_.size(); ++word) {
+            for (std::uint64_t bits = seen_[word]; bits != 0; bits &= bits - 1) {
+                read_.survey.characters->push_back(
+                    char32_t(word * 64 + std::size_t(std::countr_zero(bits))));
+            }
+        }
+        read_.survey.codePage = GuessFromSample(sample_);
+        read_.lines = std::move(builder_).Finish();
+    }
+
+private:
+    void Note(char32_t c) {
+        seen_[c >> 6] |= std::uint64_t{1} << (c & 63);
+    }
+
+    // A CR, an LF or a byte that is not ASCII at `at`.
+    void At(const unsigned char* data, std::size_t size, std::size_t at) {
+        if (at < skipUntil_) {
+            return;  // within a character already read
+        }
+        const unsigned char byte = data[at];
+        if (byte == '\r' || byte == '\n') {
+            // A line end, unless it is the LF of a CR LF.
+            if (at == afterCr_ && byte == '\n') {
+                lineStart_ = at + 1;
+                return;
+            }
+            EndLine(data, at);
+            lineStart_ = at + 1;
+            afterCr_ = byte == '\r' ? at + 1 : kNowhere;
+            return;
+        }
+        highBytes_[byte - 0x80] = true;
+        const std::string_view rest(reinterpret_cast<const char*>(data) + at, size - at);
+        if (byte >= 0xC2 && byte <= 0xDF && at + 1 < size && (data[at + 1] & 0xC0) == 0x80) {
+            Note(char32_t(byte & 0x1F) << 6 | (data[at + 1] & 0x3F));
+            highBytes_[data[at + 1] - 0x80] = true;
+            skipUntil_ = at + 2;
+        } else if (const std::size_t length = Utf8LengthAt(rest, 0)) {
+            Note(CodePointAt(rest, 0).value);
+            for (std::size_t k = 1; k < length; ++k) {
+                highBytes_[data[at + k] - 0x80] = true;
+            }
+            skipUntil_ = at + length;
+        } else {
+            lineForeign_ = true;
+        }
+    }
+
+    void EndLine(const unsigned char* data, std::size_t end) {
+        if (lineForeign_ && !marked_) {
+            anyForeign_ = true;
+            if (sampled_ < kSampleBytes) {
+                // Kept before the line moves down in the list's buffer.
+                sample_.push_back({std::string(reinterpret_cast<const char*>(data) + lineStart_,
+                                               end - lineStart_),
+                                   line_ + 1});
+                sampled_ += end - lineStart_;
+            }
+        }
+        builder_.TakeLine(lineStart_, end, lineForeign_);
+        lineForeign_ = false;
+        ++line_;
+    }
+
+    static constexpr std::size_t kNowhere = ~std::size_t{0};
+    const bool marked_;
+    const std::size_t from_;
+    LineList::Builder builder_;
+    EightBitRead& read_;
+    std::vector<std::uint64_t> seen_;
+    std::array<bool, 128> highBytes_{};
+    bool anyForeign_ = false;
+    std::vector<SampledLine> sample_;
+    std::size_t sampled_ = 0;
+    std::size_t lineStart_ = 0;
+    std::size_t afterCr_ = kNowhere;
+    std::size_t skipUntil_ = 0;
+    bool lineForeign_ = false;
+    long line_ = 0;
+};
+
+}  // namespace
+
+EightBitRead ReadEightBitStudy(std::string bytes) {
+    EightBitRead read;
+    const bool marked = bytes.starts_with("\xEF\xBB\xBF");
+    const std::size_t expected = ExpectedLines(bytes);
+    EightBitScanner(std::move(bytes), marked, expected, read).Run();
+    return read;
+}
+
+std::optional<Finding> GuessFromSample(const std::vector<SampledLine>& sample) {
     if (sample.empty()) {
         return std::nullopt;
     }
@@ -381,7 +411,8 @@ std::optional<Finding> GuessFromSample(std::string_view bytes,
     for (std::size_t page = 0; page < kCodePageCount; ++page) {
         const CodePage& candidate = kCodePages[page];
         const HighTable& table = tables[page];
-        for (const std::string_view line : sample) {
+        for (const SampledLine& sampled : sample) {
+            const std::string_view line = sampled.bytes;
             const auto read = [&](std::size_t i) -> char32_t {
                 if (i >= line.size()) {
                     return ' ';
@@ -432,15 +463,16 @@ std::optional<Finding> GuessFromSample(std::string_view bytes,
         return std::nullopt;
     }
     // The first line whose reading the guess changes.
-    std::size_t at = first;
-    for (; at < bytes.size(); ++at) {
-        const auto b = static_cast<unsigned char>(bytes[at]);
-        if (b >= 0x80 && tables[0][b - 0x80] != tables[best][b - 0x80] &&
-            !Utf8LengthAt(bytes, at)) {
-            break;
-        }
-    }
-    const auto [line, number] = LineAround(bytes, std::min(at, bytes.size() - 1));
+    const auto differs = [&](const SampledLine& sampled) {
+        return std::any_of(sampled.bytes.begin(), sampled.bytes.end(), [&](char byte) {
+            const auto b = static_cast<unsigned char>(byte);
+            return b >= 0x80 && tables[0][b - 0x80] != tables[best][b - 0x80];
+        });
+    };
+    const auto changed = std::find_if(sample.begin(), sample.end(), differs);
+    const SampledLine& shown = changed == sample.end() ? sample.front() : *changed;
+    const std::string_view line = shown.bytes;
+    const long number = shown.number;
     return Finding{number, 0, FindingKind::OtherCodePage,
                    "the study is most likely in " + std::string(kCodePages[best].shownName) +
                        ", but Larkspan reads each line that is not UTF-8 as Windows-1252: it "

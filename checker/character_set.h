@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "checker/finding.h"
+#include "study/line_list.h"
 
 namespace larkspan {
 
@@ -35,7 +36,15 @@ struct CharacterSurvey {
     // line needs its characters looked up one by one.
     std::optional<std::vector<char32_t>> characters;
 };
-CharacterSurvey SurveyCharacters(std::string_view bytes);
+// A study of 8-bit text, read into lines exactly as DecodeStudyLines reads
+// it, and what the same pass over its bytes tells of its characters.
+struct EightBitRead {
+    LineList lines;
+    CharacterSurvey survey;
+};
+// For bytes that are not UTF-16: no byte order mark of UTF-16, and no NUL in
+// their first 4 KiB, by which the reader would take them for UTF-16.
+EightBitRead ReadEightBitStudy(std::string bytes);
 
 // A line of valid UTF-8 that was encoded as UTF-8 twice ("cafÃ©", which a
 // program that took UTF-8 for Windows-1252 saved): the text meant;

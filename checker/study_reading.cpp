@@ -200,13 +200,15 @@ ReadStudy ReadStudyBytes(std::string bytes, bool verbose) {
     const bool mayBeUtf16 =
         bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF") ||
         std::memchr(bytes.data(), '\0', std::min<std::size_t>(bytes.size(), 4096)) != nullptr;
-    if (!characterSet && !mayBeUtf16) {
-        CharacterSurvey survey = SurveyCharacters(bytes);
-        characterSet = std::move(survey.codePage);
-        read.characters = std::move(survey.characters);
-    }
     try {
-        read.lines = DecodeStudyLines(std::move(bytes));
+        if (!characterSet && !mayBeUtf16) {
+            EightBitRead eightBit = ReadEightBitStudy(std::move(bytes));
+            read.lines = std::move(eightBit.lines);
+            characterSet = std::move(eightBit.survey.codePage);
+            read.characters = std::move(eightBit.survey.characters);
+        } else {
+            read.lines = DecodeStudyLines(std::move(bytes));
+        }
     } catch (const std::bad_alloc&) {
         read.findings = {NotEnoughMemory()};
         return read;
