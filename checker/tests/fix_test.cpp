@@ -80,6 +80,9 @@ INSTANTIATE_TEST_SUITE_P(
         FixCase{"a_blank_before_a_marker", "T\n  Q-q\n", "T\nQ-q\n"},
         FixCase{"a_no_break_space_before_a_marker", "T\n\xC2\xA0Q-q\n", "T\nQ-q\n"},
         FixCase{"lines_that_end_in_cr_cr_lf", "T\r\r\nQ-q\r\r\nA-a\r\r\n", "T\r\nQ-q\r\nA-a\r\n"},
+        // Line ends converted more than twice: a fix that left "CR CR LF"
+        // would have to be made again.
+        FixCase{"a_longer_run_of_crs_before_an_lf", "T\r\r\r\nQ-q\r\n", "T\r\nQ-q\r\n"},
         // A blank line meant as one, and an advice that is not sure, stay.
         FixCase{"what_is_not_sure_stays", "T\r\nQ-q\r\n\r\nP-/nowhere/x.jpg\r\n# x\r\n",
                 "T\r\nQ-q\r\n\r\nP-/nowhere/x.jpg\r\n# x\r\n"},

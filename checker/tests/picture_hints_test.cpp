@@ -163,6 +163,11 @@ INSTANTIATE_TEST_SUITE_P(
                            "; it is a web address: Larkspan shows only pictures on this computer: "
                            "save the picture into the library's folder \"pictures\" and write "
                            "\"P-pictures/heart big.jpg\"")}},
+        // The system reads a path only up to a NUL: "/" is there, but no
+        // line names it with one.
+        CheckCase{"a_path_with_a_nul_names_no_file",
+                  std::string("T\nQ-q\nP-\\\0x.jpg\n", 15),
+                  {Missing("{lib}/\\\xEF\xBF\xBDx.jpg", "")}},
         CheckCase{"a_marker_in_a_picture_path",
                   "T\nQ-q\nP-pictures/Q-A/x.jpg\n",
                   {"s.qna:3:12: warning: \"Q-\" in the path is removed: the picture is looked "
