@@ -75,12 +75,12 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"a_title_of_a_hash_alone", "# \nQ-q\n", {}},
         // A NUL or two in 8-bit text, not the many of UTF-16.
         CheckCase{"a_stray_nul_is_no_utf16",
-                  "TITLE LINE\nQ-a question\0here\nA-an answer\0there\n"s,
+                  "TITLE LINE\nQ-a question\0here\nA-an answer!\0there\n"s,
                   {"s.qna:2:13: warning: the question holds a control character, U+0000 "
                    "(null), which the window shows as a box: shown as \"A QUESTION\xE2\x90\x80"
                    "HERE\", where \xE2\x90\x80 stands for it [control-character]",
-                   "s.qna:3:12: warning: the answer holds a control character, U+0000 (null), "
-                   "which the window shows as a box: shown as \"AN ANSWER\xE2\x90\x80THERE\", "
+                   "s.qna:3:13: warning: the answer holds a control character, U+0000 (null), "
+                   "which the window shows as a box: shown as \"AN ANSWER!\xE2\x90\x80THERE\", "
                    "where \xE2\x90\x80 stands for it [control-character]"}},
         CheckCase{"a_tab_after_the_marker_pushes_the_card_off_centre",
                   "T\nQ-\tHow much\n",
