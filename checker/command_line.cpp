@@ -340,8 +340,21 @@ private:
             err_ << kName << ": " << ShownName(shown) << ": not fixed: " << written.words << "\n";
             return Print(shown, CheckStudyFile(file, settings_));
         }
-        err_ << kName << ": " << ShownName(shown) << ": "
-             << Plural(long(fixed.linesFixed.size()), "line", "lines") << " fixed"
+        long rewritten = 0;
+        long removed = 0;
+        for (const FixedStudy::Line& line : fixed.lines) {
+            rewritten += line.kept && line.after != line.before;
+            removed += !line.kept;
+        }
+        std::vector<std::string> done;
+        if (rewritten > 0) {
+            done.push_back(Plural(rewritten, "line", "lines") + " rewritten");
+        }
+        if (removed > 0) {
+            done.push_back(Plural(removed, "blank line", "blank lines") +
+                           " that doubled line ends made taken out");
+        }
+        err_ << kName << ": " << ShownName(shown) << ": " << Joined(done)
              << (written.words.empty() ? "" : "; " + written.words) << "\n";
         return Print(shown, CheckStudyFile(file, settings_));
     }

@@ -141,7 +141,7 @@ TEST_F(FixFileTest, KeepsTheFilesMode) {
     struct stat info {};
     ASSERT_EQ(::stat(file.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0604u);
-    EXPECT_EQ(run.err, "larkspan-check: " + file.string() + ": 1 line fixed\n");
+    EXPECT_EQ(run.err, "larkspan-check: " + file.string() + ": 1 line rewritten\n");
 }
 
 // Through a link only to a file in the link's own folder, which is then the
@@ -164,7 +164,7 @@ TEST_F(FixFileTest, WritesThroughALinkOnlyWithinItsFolder) {
     EXPECT_EQ(ReadFile(real), "T\nQ-x\n");
     EXPECT_TRUE(fs::is_symlink(near));
     EXPECT_EQ(written.err, "larkspan-check: " + near.string() +
-                               ": 1 line fixed; written to the file the link leads to, \"" +
+                               ": 1 line rewritten; written to the file the link leads to, \"" +
                                real.string() + "\"\n");
 
     const fs::path twice = fixture.studies / "twice.qna";
