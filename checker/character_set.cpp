@@ -298,6 +298,10 @@ public:
         if (lineStart_ < size) {
             EndLine(data, size);  // a last line without a line end
         }
+        for (const std::size_t hole : {0x01, 0x0D, 0x0F, 0x10, 0x1D}) {
+            read_.survey.windowsHole =
+                read_.survey.windowsHole || (anyForeign_ && highBytes_[hole]);
+        }
         if (anyForeign_) {
             // Every byte of a line that is not UTF-8 reads as Windows-1252's
             // character for it: noted of every byte there is, a few more than

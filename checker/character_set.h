@@ -35,6 +35,9 @@ struct CharacterSurvey {
     // them (and perhaps a few more), in order: where none shows as a box, no
     // line needs its characters looked up one by one.
     std::optional<std::vector<char32_t>> characters;
+    // A line that is not UTF-8 holds a byte that Windows-1252 has no
+    // character for, which shows as U+FFFD.
+    bool windowsHole = false;
 };
 // A study of 8-bit text, read into lines exactly as DecodeStudyLines reads
 // it, and what the same pass over its bytes tells of its characters.

@@ -721,6 +721,17 @@ std::vector<Finding> CheckStudyText(std::string bytes, const std::optional<fs::p
     std::vector<Finding> checked =
         CheckStudyLines(std::move(read.lines), studyFile, settings, read.blankFromDoubledEnds,
                         read.characters ? &*read.characters : nullptr);
+    // Read as 8-bit text, a study holds U+FFFD for a byte that Windows-1252
+    // has no character for, which UTF-8 would have kept.
+    if (read.windowsHole) {
+        for (Finding& finding : checked) {
+            if (finding.kind == FindingKind::ReplacementCharacter) {
+                finding.text +=
+                    "; Windows-1252, which Larkspan reads a line that is not UTF-8 "
+                    "as, has no character for that byte: save the study as UTF-8";
+            }
+        }
+    }
     read.findings.insert(read.findings.end(), std::make_move_iterator(checked.begin()),
                          std::make_move_iterator(checked.end()));
     std::stable_sort(read.findings.begin(), read.findings.end(),

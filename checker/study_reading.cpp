@@ -206,6 +206,7 @@ ReadStudy ReadStudyBytes(std::string bytes, bool verbose) {
             read.lines = std::move(eightBit.lines);
             characterSet = std::move(eightBit.survey.codePage);
             read.characters = std::move(eightBit.survey.characters);
+            read.windowsHole = eightBit.survey.windowsHole;
         } else {
             read.lines = DecodeStudyLines(std::move(bytes));
         }

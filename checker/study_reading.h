@@ -30,6 +30,8 @@ struct ReadStudy {
     // Every character but ASCII in the lines, where one look at the bytes
     // tells (see SurveyCharacters).
     std::optional<std::vector<char32_t>> characters;
+    // A line read as Windows-1252 holds a byte it has no character for.
+    bool windowsHole = false;
 };
 
 ReadStudy ReadStudyBytes(std::string bytes, bool verbose);

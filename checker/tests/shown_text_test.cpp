@@ -116,7 +116,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "e\xC5\xA1tina\" was meant; save the study as UTF-8 [other-code-page]",
                    "s.qna:3:12: warning: the answer shows \"\xEF\xBF\xBD\" where its file held "
                    "bytes that are no text: shown as \"\xC3\x98"
-                   "EKNE SE \xEF\xBF\xBDUK\" [replacement-character]"}},
+                   "EKNE SE \xEF\xBF\xBDUK\"; Windows-1252, which Larkspan reads a line that is "
+                   "not UTF-8 as, has no character for that byte: save the study as UTF-8 "
+                   "[replacement-character]"}},
         CheckCase{"a_russian_study_in_windows_1251",
                   "\xD0\xD3\xD1\xD1\xCA\xC8\xC9\r\nQ-\xCA\xE0\xEA \xE4\xE5\xEB\xE0?\r\n",
                   {"s.qna:1: warning: the study is most likely in Windows-1251 (Cyrillic), but "

@@ -326,8 +326,9 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"an_undefined_byte_of_windows_1252",
                   "T\r\nA-\x81 ok\r\nQ-q\r\n",
                   {"s.qna:2:3: warning: the answer shows \"\xEF\xBF\xBD\" where its file held "
-                   "bytes that are no text: shown as \"\xEF\xBF\xBD OK\" "
-                   "[replacement-character]"}},
+                   "bytes that are no text: shown as \"\xEF\xBF\xBD OK\"; Windows-1252, which "
+                   "Larkspan reads a line that is not UTF-8 as, has no character for that byte: "
+                   "save the study as UTF-8 [replacement-character]"}},
         CheckCase{"a_vertical_tab_shows_as_a_box",
                   "T\nQ-a\vb\n",
                   {"s.qna:2:4: warning: the question holds a control character, U+000B "
