@@ -323,7 +323,10 @@ private:
         if (!bytes) {
             return Print(shown, unread);
         }
-        const FixedStudy fixed = FixStudy(*bytes, CheckStudyText(*bytes, file, settings_));
+        // What --ignore leaves out is not fixed either.
+        std::vector<Finding> findings = CheckStudyText(*bytes, file, settings_);
+        std::erase_if(findings, [&](const Finding& f) { return options_.style.Ignores(f.kind); });
+        const FixedStudy fixed = FixStudy(*bytes, findings);
         if (fixed.linesFixed.empty()) {
             return options_.dryRun || Print(shown, CheckStudyFile(file, settings_));
         }

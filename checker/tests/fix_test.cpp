@@ -177,6 +177,14 @@ TEST_F(FixFileTest, WritesThroughALinkOnlyWithinItsFolder) {
                             "anew would part from it\n");
 }
 
+// What --ignore leaves out, --fix leaves as it is.
+TEST_F(FixFileTest, LeavesWhatIsIgnored) {
+    const fs::path file = fixture.studies / "s.qna";
+    WriteFile(file, "T\nq-x\nQ: y\n");
+    Check({"--fix", "--ignore=lower-case-marker", file.string()});
+    EXPECT_EQ(ReadFile(file), "T\nq-x\nQ-y\n");
+}
+
 // What is left after the fix is printed, and decides the exit status.
 TEST_F(FixFileTest, PrintsWhatIsLeft) {
     const fs::path file = fixture.studies / "s.qna";
