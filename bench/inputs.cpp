@@ -39,6 +39,40 @@ void WriteStudy(const fs::path& path, long lines) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
+void WriteCheckStudy(const fs::path& path, long lines, StudyText kind) {
+    // "é", "à", "è" and "ç" in UTF-8 and in Windows-1252.
+    const bool utf8 = kind == StudyText::AccentedUtf8;
+    const std::string e = utf8 ? "\xC3\xA9" : "\xE9";
+    const std::string a = utf8 ? "\xC3\xA0" : "\xE0";
+    const std::string c = utf8 ? "\xC3\xA7" : "\xE7";
+    std::string text = "BENCH STUDY:\r\n";
+    text.reserve(static_cast<std::size_t>(lines) * 48);
+    for (long i = 0; i < lines; ++i) {
+        const std::string n = std::to_string(i);
+        if (kind == StudyText::Ascii) {
+            text += i % 2 == 0 ? "Q-what, in this study, is question number " + n
+                               : "A-it is the answer numbered " + n + " of them";
+        } else {
+            text += i % 2 == 0 ? "Q-quelle est la r" + e + "ponse " + a + " la question " + n
+                               : "A-la r" + e + "ponse num" + e + "ro " + n + ", " + c + "a va";
+        }
+        text += "\r\n";
+    }
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+void MakeLibraryWithMissingPictures(const fs::path& library, int studies, int pictures) {
+    fs::remove_all(library);
+    fs::create_directories(library / "pictures");
+    for (int i = 0; i < pictures; ++i) {
+        std::ofstream(library / "pictures" / ("photo-" + std::to_string(i) + ".jpg"));
+    }
+    for (int i = 0; i < studies; ++i) {
+        std::ofstream(library / ("study-" + std::to_string(100000 + i) + ".qna"), std::ios::binary)
+            << "STUDY " << i << ":\r\nQ-question\r\nP-pictures/missing-" << i << ".jpg\r\n";
+    }
+}
+
 void MakeProgramFolder(const fs::path& folder, long studyLines, int libraryFiles) {
     fs::remove_all(folder);
     fs::create_directories(folder / "QNA");

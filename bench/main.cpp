@@ -35,7 +35,9 @@
 #include "bench/measure.h"
 #include "bench/review_figures.h"
 #include "bench/speech_latency.h"
+#include "checker/command_line.h"
 #include "checker/study_check.h"
+#include "checker/window_look.h"
 #include "lettering/faces.h"
 #include "lettering/title_text.h"
 #include "picture/picture_decoder.h"
@@ -184,28 +186,71 @@ void StepFigure(const fs::path& work) {
             Runs(c, "ns/step", 1e9)});
 }
 
-// The study checker on the million-line study, as larkspan-check checks a
-// file: read, stepped through, its title measured.
+// The study checker on a million-line study, as larkspan-check checks a
+// file: read, stepped through, its title measured, its characters looked up
+// in the window's fonts. In English, in accented French in UTF-8, and in the
+// same French in Windows-1252, each against `wc -l` of its own file.
 void CheckFigure(const fs::path& work) {
-    const fs::path million = work / "load-1m";
-    if (!fs::exists(million / "default.ini")) {
-        MakeProgramFolder(million, 1'000'000, 0);
-    }
-    const fs::path file = million / "default.ini";
-    CheckSettings settings{million / "QNA", InspectPicture, false};
+    const fs::path folder = work / "check-1m";
+    fs::create_directories(folder / "QNA");
+    CheckSettings settings{folder / "QNA", InspectPicture, false};
     settings.measureTitle = TitleCutShort;
+    settings.glyphCoverage = LookInWindow;
     settings.decodeBudget = kDecodeBudget;
-    const Comparison c = Alternate(
-        11,
-        [&] {
-            std::size_t findings = 0;
-            const double seconds = Time([&] { findings = CheckStudyFile(file, settings).size(); });
-            return findings == 0 ? seconds : NAN;  // the study is clean
-        },
-        [&] {
-            return RunProcess({"wc", "-l", file.string()}, false).seconds;
-        });
-    Report({"check_1m_ratio", "CheckStudyFile of 1,000,000 lines, vs wc -l", c.Ratio(), 3,
+    const struct {
+        const char* key;
+        const char* what;
+        StudyText text;
+    } studies[] = {
+        {"check_1m_ratio", "CheckStudyFile of 1,000,000 lines in ASCII, vs wc -l",
+         StudyText::Ascii},
+        {"check_1m_utf8_ratio", "the same in accented UTF-8, vs wc -l", StudyText::AccentedUtf8},
+        {"check_1m_windows_ratio", "the same in Windows-1252, vs wc -l",
+         StudyText::AccentedWindows},
+    };
+    for (const auto& study : studies) {
+        const fs::path file = folder / (std::string(study.key) + ".qna");
+        WriteCheckStudy(file, 1'000'000, study.text);
+        const Comparison c = Alternate(
+            11,
+            [&] {
+                std::size_t findings = 0;
+                const double seconds =
+                    Time([&] { findings = CheckStudyFile(file, settings).size(); });
+                return findings == 0 ? seconds : NAN;  // the study is clean
+            },
+            [&] {
+                return RunProcess({"wc", "-l", file.string()}, false).seconds;
+            });
+        Report({study.key, study.what, c.Ratio(), 3, Runs(c, "ms", 1000)});
+        fs::remove(file);
+    }
+}
+
+// The library check as larkspan-check runs it, over studies that each name
+// a picture that is not there, so that each looks for the likely fix in the
+// library and its folder of pictures: the figure is the time for 4,000
+// studies, and how it grows from 1,000.
+void CheckHintsFigure(const fs::path& work) {
+    const auto checkLibrary = [&](int studies) {
+        const fs::path library = work / ("hints-" + std::to_string(studies)) / "QNA";
+        MakeLibraryWithMissingPictures(library, studies, 200);
+        CheckerSetup setup{{library, InspectPicture}, "bench", "bench"};
+        return [setup] {
+            std::istringstream in;
+            std::ostringstream out;
+            std::ostringstream err;
+            int status = 0;
+            const double seconds = Time([&] { status = RunCheck({}, setup, in, out, err); });
+            return status == kFoundErrors ? seconds : NAN;
+        };
+    };
+    const std::function<double()> thousand = checkLibrary(1000);
+    const std::function<double()> fourThousand = checkLibrary(4000);
+    const Comparison c = Alternate(5, fourThousand, thousand);
+    Report({"check_4k_hints_s", "larkspan-check of 4,000 studies with missing pictures, seconds",
+            c.SubjectMedian(), 1, Runs(c, "ms", 1000)});
+    Report({"check_hints_scaling", "the same for 4,000 studies, vs 1,000", c.Ratio(), 4.4,
             Runs(c, "ms", 1000)});
 }
 
@@ -532,10 +577,10 @@ void WriteResults(const fs::path& path) {
 int main(int argc, char* argv[]) {
     using namespace larkspan;
     if (argc < 3) {
-        std::cerr
-            << "usage: larkspan_bench WORK_FOLDER RESULTS_JSON [GROUP...]\n"
-               "groups, all by default:\n"
-               "  startup load step check window picture hostile refresh timer speech review\n";
+        std::cerr << "usage: larkspan_bench WORK_FOLDER RESULTS_JSON [GROUP...]\n"
+                     "groups, all by default:\n"
+                     "  startup load step check hints window picture hostile refresh timer speech\n"
+                     "  review\n";
         return 2;
     }
     const std::vector<std::string> groups(argv + 3, argv + argc);
@@ -552,17 +597,12 @@ int main(int argc, char* argv[]) {
         "the two run in turn; 'halves differ by' compares the first and second half\n"
         "of the runs, to show the medians have settled.\n\n");
     const std::pair<const char*, void (*)(const fs::path&)> all[] = {
-        {"startup", StartupFigures},
-        {"load", LoadFigures},
-        {"step", StepFigure},
-        {"check", CheckFigure},
-        {"window", WindowStepFigure},
-        {"picture", PictureFigures},
-        {"hostile", HostilePictureFigure},
-        {"refresh", RefreshFigure},
-        {"timer", TimerFigure},
-        {"speech", SpeechFigure},
-        {"review", ReviewGroup}};
+        {"startup", StartupFigures}, {"load", LoadFigures},
+        {"step", StepFigure},        {"check", CheckFigure},
+        {"hints", CheckHintsFigure}, {"window", WindowStepFigure},
+        {"picture", PictureFigures}, {"hostile", HostilePictureFigure},
+        {"refresh", RefreshFigure},  {"timer", TimerFigure},
+        {"speech", SpeechFigure},    {"review", ReviewGroup}};
     for (const auto& [group, run] : all) {
         if (wanted(group)) {
             run(work);

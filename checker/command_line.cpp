@@ -7,9 +7,13 @@
 #include <optional>
 #include <system_error>
 
+#include "checker/check_memory.h"
 #include "checker/finding_printer.h"
+#include "checker/fix_file.h"
 #include "checker/picture_cache.h"
 #include "checker/quoted_text.h"
+#include "checker/study_fix.h"
+#include "checker/study_reading.h"
 #include "study/file_list.h"
 #include "study/load_study.h"
 #include "study/study_text.h"
@@ -27,17 +31,27 @@ void PrintHelp(std::ostream& out, const CheckerSetup& setup) {
     out << "Usage: " << kName << " [OPTION]... [FILE]...\n"
         << "Check Larkspan studies for what will not show as meant: pictures that cannot be\n"
            "shown, lines without a Q-, A- or P- marker, markers that the display removes,\n"
-           "text too long or too wide to show in full, and studies without a question.\n"
+           "text too long or too wide to show in full, characters that no font of the\n"
+           "window draws (glyph-missing), text in another code page or encoded twice, and\n"
+           "files the Studies list leaves out; --list-codes lists every finding.\n"
            "A FILE that is a folder is checked whole, every study in it; - is standard input.\n"
            "With no FILE, check every study in the library that Larkspan uses:\n"
         << "  " << ShownName(setup.check.libraryFolder.native()) << "\n"
         << "\n"
            "  -q, --quiet            print errors only\n"
+           "      --fix              rewrite each FILE with the fixes that are certain: a\n"
+           "                         marker written another way or in lower case, a blank\n"
+           "                         or an invisible character before a marker, lines that\n"
+           "                         end in CR CR LF, a picture path whose file was found;\n"
+           "                         then print what is left\n"
+           "      --dry-run          with --fix, print the changes as a unified diff\n"
+           "                         instead of writing them\n"
            "  -v, --verbose          tell also which character set and line ends were read\n"
            "      --werror           take warnings for errors: print them so, and exit 1\n"
            "      --ignore=CODE,...  leave out the findings of these codes\n"
            "      --list-codes       list the codes with what each finds, and exit\n"
-           "      --format=FORMAT    text, the default, or json: one array of findings\n"
+           "      --format=FORMAT    text, the default, or json: one object, with the\n"
+           "                         checker's version and the array of findings\n"
            "      --color[=WHEN]     colour the findings: always, never, or auto, the\n"
            "                         default: on a terminal, unless NO_COLOR is set\n"
            "      --help             show this help and exit\n"
@@ -83,6 +97,8 @@ struct Target {
 
 struct Options {
     bool verbose = false;
+    bool fix = false;
+    bool dryRun = false;
     enum class Colour { Auto, Always, Never } colour = Colour::Auto;
     PrintStyle style;
     std::vector<Target> targets;
@@ -126,6 +142,10 @@ std::optional<int> ReadOptions(const std::vector<std::string>& arguments, const 
             return kCheckedWithoutErrors;
         } else if (argument == "--verbose") {
             options.verbose = true;
+        } else if (argument == "--fix") {
+            options.fix = true;
+        } else if (argument == "--dry-run") {
+            options.dryRun = true;
         } else if (argument == "--quiet") {
             options.style.errorsOnly = true;
         } else if (argument == "--werror") {
@@ -179,6 +199,22 @@ std::optional<int> ReadOptions(const std::vector<std::string>& arguments, const 
             return kWrongUsage;
         }
     }
+    if (options.dryRun && !options.fix) {
+        PrintUsageError(err, "option '--dry-run' goes with '--fix'");
+        return kWrongUsage;
+    }
+    if (options.dryRun && options.style.json) {
+        PrintUsageError(err, "'--dry-run' prints a difference, not JSON");
+        return kWrongUsage;
+    }
+    if (options.fix) {
+        for (const Target& target : options.targets) {
+            if (target.kind == Target::Kind::StandardInput) {
+                PrintUsageError(err, "'--fix' rewrites files, and standard input is none");
+                return kWrongUsage;
+            }
+        }
+    }
     return std::nullopt;
 }
 
@@ -208,7 +244,8 @@ class Run {
 public:
     Run(const Options& options, const CheckerSetup& setup, std::istream& in, std::ostream& out,
         std::ostream& err)
-        : in_(in),
+        : options_(options),
+          in_(in),
           out_(out),
           err_(err),
           cache_(setup.check.inspectPicture),
@@ -220,6 +257,7 @@ public:
             };
         }
         settings_.verbose = options.verbose;
+        settings_.memory = &memory_;
     }
 
     int Check(const std::vector<Target>& targets) {
@@ -255,7 +293,7 @@ private:
                 if (fs::is_directory(target.path, error)) {
                     return CheckFolder(target, false);
                 }
-                return Print(target.shown, CheckStudyFile(target.path, settings_));
+                return CheckFile(target.path, target.shown);
             }
             case Target::Kind::StandardInput: {
                 std::optional<std::string> bytes = ReadAll(in_);
@@ -272,6 +310,56 @@ private:
                 return CheckFolder(target, true);
         }
         return true;
+    }
+
+    // Checks a study file, and with --fix mends it first. False once the
+    // findings can no longer be written.
+    bool CheckFile(const fs::path& file, std::string_view shown) {
+        if (!options_.fix) {
+            return Print(shown, CheckStudyFile(file, settings_));
+        }
+        std::vector<Finding> unread;
+        std::optional<std::string> bytes = ReadStudyFileBytes(file, unread);
+        if (!bytes) {
+            return Print(shown, unread);
+        }
+        // What --ignore leaves out is not fixed either.
+        std::vector<Finding> findings = CheckStudyText(*bytes, file, settings_);
+        std::erase_if(findings, [&](const Finding& f) { return options_.style.Ignores(f.kind); });
+        const FixedStudy fixed = FixStudy(*bytes, findings);
+        if (fixed.linesFixed.empty()) {
+            return options_.dryRun || Print(shown, CheckStudyFile(file, settings_));
+        }
+        if (options_.dryRun) {
+            // What would be left counts for the exit status, as if written.
+            for (const Finding& finding : CheckStudyText(fixed.bytes, file, settings_)) {
+                printer_.Count(finding);
+            }
+            out_ << UnifiedDifference(shown, fixed);
+            return bool(out_);
+        }
+        const WrittenStudy written = WriteFixedStudy(file, fixed.bytes);
+        if (!written.written) {
+            err_ << kName << ": " << ShownName(shown) << ": not fixed: " << written.words << "\n";
+            return Print(shown, CheckStudyFile(file, settings_));
+        }
+        long rewritten = 0;
+        long removed = 0;
+        for (const FixedStudy::Line& line : fixed.lines) {
+            rewritten += line.kept && line.after != line.before;
+            removed += !line.kept;
+        }
+        std::vector<std::string> done;
+        if (rewritten > 0) {
+            done.push_back(Plural(rewritten, "line", "lines") + " rewritten");
+        }
+        if (removed > 0) {
+            done.push_back(Plural(removed, "blank line", "blank lines") +
+                           " that doubled line ends made taken out");
+        }
+        err_ << kName << ": " << ShownName(shown) << ": " << Joined(done)
+             << (written.words.empty() ? "" : "; " + written.words) << "\n";
+        return Print(shown, CheckStudyFile(file, settings_));
     }
 
     bool CheckFolder(const Target& target, bool library) {
@@ -299,17 +387,35 @@ private:
         }
         for (const std::string& name : studies) {
             const fs::path study = target.path / name;
-            if (!Print(study.native(), CheckStudyFile(study, settings_))) {
+            if (!CheckFile(study, study.native())) {
                 return false;
+            }
+        }
+        // Then what the list leaves out, which the user may have meant as a
+        // study, in the list's order.
+        std::vector<std::string> left;
+        for (fs::directory_iterator entry(target.path, error), end; !error && entry != end;
+             entry.increment(error)) {
+            left.push_back(entry->path().filename().string());
+        }
+        SortStudyNames(left, "");
+        for (const std::string& name : left) {
+            const fs::path entry = target.path / name;
+            if (const std::optional<Finding> unlisted = LeftOutOfTheList(entry)) {
+                if (!Print(entry.native(), {*unlisted})) {
+                    return false;
+                }
             }
         }
         return true;
     }
 
+    const Options& options_;
     std::istream& in_;
     std::ostream& out_;
     std::ostream& err_;
     PictureCache cache_;
+    CheckMemory memory_;
     FindingPrinter printer_;
     CheckSettings settings_;
 };
@@ -323,6 +429,7 @@ int RunCheck(const std::vector<std::string>& arguments, const CheckerSetup& setu
         out.flush();
         return out ? *ended : kWrongUsage;
     }
+    options.style.version = setup.version;
     options.style.colour = options.colour == Options::Colour::Always ||
                            (options.colour == Options::Colour::Auto && setup.outputIsTerminal &&
                             !setup.noColour && !options.style.json);

@@ -19,7 +19,7 @@ enum class FindingKind {
     StudyUnreadable,
     StudyEmpty,
     FolderUnreadable,
-    NoQuestion,
+    Utf16WithoutBom,
     PictureNoPath,
     PictureMissing,
     PictureNotAFile,
@@ -33,6 +33,7 @@ enum class FindingKind {
     NoMarker,
     LowerCaseMarker,
     BlankBeforeMarker,
+    TabAfterMarker,
     InvisibleBeforeMarker,
     ForeignMarker,
     MarkerRemoved,
@@ -40,15 +41,22 @@ enum class FindingKind {
     CardTooLong,
     BlankTitle,
     MarkerInTitle,
+    MarkdownTitle,
     TitleTooLong,
+    OtherCodePage,
+    EncodedTwice,
     ReplacementCharacter,
     ControlCharacter,
+    GlyphMissing,
     PictureDamaged,
+    PictureNotCarried,
     PictureSlow,
     UnlistedName,
     NoStudy,
 
+    NoQuestion,
     PictureStretched,
+    PictureAnimated,
     PictureBeside,
     Reading,
     NotUtf8,
@@ -68,6 +76,22 @@ std::optional<FindingKind> KindOfCode(std::string_view code);
 
 std::string_view SeverityName(Severity severity);
 
+// How to mend what a finding is about: the line to write instead, or, for
+// lines that end in CR CR LF, to end them in CR LF.
+struct FindingFix {
+    enum class What { WriteLine, EndLinesWithCrLf };
+    What what = What::WriteLine;
+    // The line to write, as UTF-8 and without its line end; checked to show
+    // what the finding promises.
+    std::string line;
+    // Whether it is sure to be what was meant, so that --fix writes it: a
+    // marker written another way, a character before a marker, doubled line
+    // ends, a picture path whose file was found. Other lines are advice.
+    bool certain = false;
+
+    friend bool operator==(const FindingFix&, const FindingFix&) = default;
+};
+
 struct Finding {
     // Counted from 1, as an editor counts; 0 for a folder, which has no lines.
     long line;
@@ -75,6 +99,10 @@ struct Finding {
     long column;
     FindingKind kind;
     std::string text;
+    // The column just after what the finding points at, for tools that
+    // underline it; 0 where there is no column, or it points at one character.
+    long endColumn = 0;
+    std::optional<FindingFix> fix{};
 
     friend bool operator==(const Finding&, const Finding&) = default;
 };

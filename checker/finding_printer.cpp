@@ -71,6 +71,13 @@ std::string FormatFinding(std::string_view file, const Finding& finding) {
     return PlainLine(file, finding, InfoOf(finding.kind).severity);
 }
 
+void FindingPrinter::Count(const Finding& finding) {
+    const Severity severity = InfoOf(finding.kind).severity;
+    anyError_ = anyError_ || (!style_.Ignores(finding.kind) &&
+                              (severity == Severity::Error ||
+                               (style_.warningsAreErrors && severity == Severity::Warning)));
+}
+
 void FindingPrinter::Print(std::string_view file, const Finding& finding) {
     if (style_.Ignores(finding.kind)) {
         return;
@@ -84,11 +91,28 @@ void FindingPrinter::Print(std::string_view file, const Finding& finding) {
         return;
     }
     if (style_.json) {
-        out_ << (anyPrinted_ ? ",\n" : "[\n") << "{\"file\": " << JsonString(file)
+        // The end column is past the character the column names, where the
+        // finding points at no more than it.
+        const long endColumn = finding.column == 0      ? 0
+                               : finding.endColumn != 0 ? finding.endColumn
+                                                        : finding.column + 1;
+        out_ << (anyPrinted_ ? ",\n" : Opening() + "\n") << "{\"file\": " << JsonString(file)
              << ", \"line\": " << JsonNumberOrNull(finding.line)
-             << ", \"column\": " << JsonNumberOrNull(finding.column) << ", \"severity\": \""
+             << ", \"column\": " << JsonNumberOrNull(finding.column)
+             << ", \"end_column\": " << JsonNumberOrNull(endColumn) << ", \"severity\": \""
              << SeverityName(severity) << "\", \"code\": \"" << info.code
-             << "\", \"message\": " << JsonString(finding.text) << "}";
+             << "\", \"message\": " << JsonString(finding.text);
+        if (finding.fix) {
+            const FindingFix& fix = *finding.fix;
+            out_ << ", \"fix\": {";
+            if (fix.what == FindingFix::What::EndLinesWithCrLf) {
+                out_ << "\"line_ends\": \"CR LF\"";
+            } else {
+                out_ << "\"line\": " << finding.line << ", \"text\": " << JsonString(fix.line);
+            }
+            out_ << ", \"automatic\": " << (fix.certain ? "true" : "false") << "}";
+        }
+        out_ << "}";
         anyPrinted_ = true;
         return;
     }
@@ -102,9 +126,13 @@ void FindingPrinter::Print(std::string_view file, const Finding& finding) {
          << ':' << kReset << ' ' << finding.text << " [" << colour << info.code << kReset << "]\n";
 }
 
+std::string FindingPrinter::Opening() const {
+    return "{\"version\": " + JsonString(style_.version) + ", \"findings\": [";
+}
+
 void FindingPrinter::Finish() {
     if (style_.json) {
-        out_ << (anyPrinted_ ? "\n]\n" : "[]\n");
+        out_ << (anyPrinted_ ? "\n]}\n" : Opening() + "]}\n");
     }
 }
 

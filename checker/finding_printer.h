@@ -15,11 +15,13 @@ namespace larkspan {
 
 // How findings are printed, as the command line asks.
 struct PrintStyle {
-    bool json = false;    // one JSON array, for tools
+    bool json = false;    // one JSON object of the findings, for tools
     bool colour = false;  // gcc's colours, for a terminal
     bool warningsAreErrors = false;
     bool errorsOnly = false;
     std::set<FindingKind> ignored;
+    // The checker's, at the top of the JSON.
+    std::string_view version;
 
     bool Ignores(FindingKind kind) const { return ignored.contains(kind); }
 };
@@ -32,12 +34,18 @@ public:
 
     // `file` as the user named it, or as the library lists it.
     void Print(std::string_view file, const Finding& finding);
-    // Ends the output: closes the JSON array.
+    // Counts the finding for the exit status, as Print does, but prints
+    // nothing: for what a dry run would leave.
+    void Count(const Finding& finding);
+    // Ends the output: closes the JSON.
     void Finish();
 
     bool AnyError() const { return anyError_; }
 
 private:
+    // What the JSON starts with, up to its first finding.
+    std::string Opening() const;
+
     std::ostream& out_;
     const PrintStyle& style_;
     bool anyError_ = false;

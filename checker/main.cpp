@@ -5,16 +5,20 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include <QGuiApplication>
+#include <QImageReader>
 
 #include "checker/command_line.h"
 #include "checker/output_file.h"
 #include "checker/quoted_text.h"
+#include "checker/window_look.h"
 #include "lettering/faces.h"
 #include "lettering/title_text.h"
 #include "picture/picture_loader.h"
@@ -32,6 +36,30 @@ void KeepQtMessagesOut(QtMsgType type, const QMessageLogContext&, const QString&
     if (type == QtFatalMsg) {
         std::cerr << "larkspan-check: " << larkspan::ShownName(message.toStdString()) << "\n";
     }
+}
+
+// libpng says what it thinks of a damaged file straight on standard error
+// ("libpng error: Read Error"), past Qt's messages; while a picture is
+// decoded, standard error is a sink, and the verdict says it in the user's
+// words. The checker decodes on its one thread, so nothing else is lost.
+larkspan::PictureFacts InspectQuietly(const std::filesystem::path& file) {
+    std::fflush(stderr);
+    const int saved = ::dup(STDERR_FILENO);
+    const int sink = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved >= 0 && sink >= 0) {
+        ::dup2(sink, STDERR_FILENO);
+    }
+    const larkspan::PictureFacts facts = larkspan::InspectPicture(file);
+    std::fflush(stderr);
+    if (saved >= 0 && sink >= 0) {
+        ::dup2(saved, STDERR_FILENO);
+    }
+    for (const int fd : {saved, sink}) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+    return facts;
 }
 
 bool NoColourAsked() {
@@ -59,11 +87,13 @@ int main(int argc, char* argv[]) {
     QGuiApplication application(qtArgc, argv);
     SubstituteMissingFaces();
 
-    CheckerSetup setup{{LibraryFolder(ProgramFolderFor(ExecutableFolder())), InspectPicture},
+    CheckerSetup setup{{LibraryFolder(ProgramFolderFor(ExecutableFolder())), InspectQuietly},
                        build_info::kVersion,
                        build_info::kOwnership};
     setup.check.measureTitle = TitleCutShort;
+    setup.check.glyphCoverage = LookInWindow;
     setup.check.decodeBudget = kDecodeBudget;
+    setup.check.pictureMemoryBytes = std::uint64_t(QImageReader::allocationLimit()) << 20;
     if (const char* home = std::getenv("HOME")) {
         setup.check.homeFolder = home;
     }

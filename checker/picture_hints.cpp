@@ -7,10 +7,9 @@
 #include <algorithm>
 #include <system_error>
 
-#include <unicode/normalizer2.h>
-#include <unicode/unistr.h>
-
+#include "checker/check_memory.h"
 #include "checker/quoted_text.h"
+#include "checker/suggested_line.h"
 #include "checker/utf8_text.h"
 #include "study/file_access.h"
 #include "study/folder_names.h"
@@ -21,26 +20,6 @@ namespace larkspan {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Composed(std::string_view name) {
-    UErrorCode error = U_ZERO_ERROR;
-    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(error);
-    if (U_FAILURE(error)) {
-        return std::string(name);
-    }
-    const icu::UnicodeString composed = nfc->normalize(
-        icu::UnicodeString::fromUTF8(icu::StringPiece(name.data(), int32_t(name.size()))), error);
-    std::string utf8;
-    return U_SUCCESS(error) ? composed.toUTF8String(utf8) : std::string(name);
-}
-
-// The name as compared when letter case and the way accents are typed do
-// not count.
-std::string Loose(std::string_view name) {
-    std::string folded;
-    icu::UnicodeString::fromUTF8(Composed(name)).foldCase().toUTF8String(folded);
-    return folded;
-}
 
 void TrimBlanks(std::string& text) {
     const std::size_t first = text.find_first_not_of(" \t");
@@ -88,8 +67,28 @@ bool Unquote(std::string& path) {
     return false;
 }
 
-std::string Write(const std::string& path) {
-    return "write " + Quote("P-" + path, kMostQuotedPathCharacters);
+// The line that names `path`, checked to show it: "" when none does. A
+// NUL would end the path where the system reads it.
+std::string LineFor(const std::string& path) {
+    if (path.find('\0') != std::string::npos) {
+        return "";
+    }
+    return LineShowing(LineKind::Picture, path).value_or("");
+}
+
+// Whether a picture file, not a folder, is at `file`.
+bool IsAFile(const fs::path& file) {
+    std::error_code error;
+    return file.native().find('\0') == std::string::npos && fs::is_regular_file(file, error);
+}
+
+// The last part of a web address's path, its query and fragment left out.
+std::string NameInWebAddress(std::string_view address) {
+    const std::size_t scheme = address.find("://");
+    std::string_view rest = address.substr(scheme == std::string_view::npos ? 0 : scheme + 3);
+    rest = rest.substr(0, rest.find_first_of("?#"));
+    const std::size_t slash = rest.find_last_of('/');
+    return slash == std::string_view::npos ? "" : PercentDecoded(rest.substr(slash + 1));
 }
 
 bool IsWithin(const fs::path& file, const fs::path& folder) {
@@ -98,18 +97,6 @@ bool IsWithin(const fs::path& file, const fs::path& folder) {
 }
 
 }  // namespace
-
-const std::vector<std::string>& PictureHints::NamesIn(const fs::path& folder) {
-    const auto [place, added] = listed_.try_emplace(folder);
-    if (added) {
-        std::error_code error;
-        for (fs::directory_iterator entry(folder.empty() ? "." : folder, error), end;
-             !error && entry != end; entry.increment(error)) {
-            place->second.push_back(entry->path().filename().string());
-        }
-    }
-    return place->second;
-}
 
 std::optional<PictureHints::Found> PictureHints::FindLoosely(const fs::path& wanted) {
     Found found;
@@ -121,22 +108,26 @@ std::optional<PictureHints::Found> PictureHints::FindLoosely(const fs::path& wan
             continue;
         }
         const std::string want = part.string();
-        const std::string looseWant = Loose(want);
-        const std::vector<std::string>& names = NamesIn(at);
-        const auto match = std::find_if(names.begin(), names.end(), [&](const std::string& name) {
-            return Loose(name) == looseWant;
-        });
-        if (match == names.end()) {
+        const std::string looseWant = LooseName(want);
+        const CheckMemory::Listing& listing = memory_.ListingOf(at);
+        // The first in the folder's order, whichever the hash finds first.
+        std::size_t first = listing.names.size();
+        const auto [from, to] = listing.byLooseName.equal_range(looseWant);
+        for (auto it = from; it != to; ++it) {
+            first = std::min(first, it->second);
+        }
+        if (first == listing.names.size()) {
             return std::nullopt;
         }
-        if (Composed(*match) == Composed(want)) {
+        const std::string& match = listing.names[first];
+        if (ComposedName(match) == ComposedName(want)) {
             found.otherAccents = true;
         } else {
             found.otherCase = true;
-            found.otherAccents =
-                found.otherAccents || (Composed(*match) == *match) != (Composed(want) == want);
+            found.otherAccents = found.otherAccents ||
+                                 (ComposedName(match) == match) != (ComposedName(want) == want);
         }
-        at /= *match;
+        at /= match;
     }
     if (!found.otherCase && !found.otherAccents) {
         return std::nullopt;
@@ -153,19 +144,25 @@ std::optional<PictureHints::Found> PictureHints::FindNameNearby(std::string_view
     if (places_.studyFolder) {
         folders.push_back(*places_.studyFolder);
     }
-    const std::string looseName = Loose(name);
+    const std::string looseName = LooseName(name);
     for (const fs::path& top : folders) {
         // The folder itself, then the folders in it, where pictures are kept.
         std::vector<fs::path> within{top};
-        std::error_code error;
-        for (const std::string& entry : NamesIn(top)) {
-            if (fs::is_directory(top / entry, error)) {
-                within.push_back(top / entry);
-            }
+        for (const std::string& folder : memory_.FoldersIn(top)) {
+            within.push_back(top / folder);
         }
+        std::error_code error;
         for (const fs::path& folder : within) {
-            for (const std::string& entry : NamesIn(folder)) {
-                if (Loose(entry) == looseName && fs::is_regular_file(folder / entry, error)) {
+            const CheckMemory::Listing& listing = memory_.ListingOf(folder);
+            std::vector<std::size_t> matches;
+            const auto [from, to] = listing.byLooseName.equal_range(looseName);
+            for (auto it = from; it != to; ++it) {
+                matches.push_back(it->second);
+            }
+            std::sort(matches.begin(), matches.end());
+            for (const std::size_t i : matches) {
+                const std::string& entry = listing.names[i];
+                if (fs::is_regular_file(folder / entry, error)) {
                     return Found{folder / entry, entry != name, false};
                 }
             }
@@ -174,7 +171,10 @@ std::optional<PictureHints::Found> PictureHints::FindNameNearby(std::string_view
     return std::nullopt;
 }
 
-std::string PictureHints::Hint(std::string_view path) {
+PictureHints::Advice PictureHints::Hint(std::string_view path) {
+    if (path.find('\0') != std::string_view::npos) {
+        return {};  // no file has a NUL in its name
+    }
     std::vector<std::string> reasons;
     std::string fixed(path);
     if (!fixed.empty() && IsBlankByte(fixed.front())) {
@@ -184,6 +184,21 @@ std::string PictureHints::Hint(std::string_view path) {
     if (Unquote(fixed)) {
         reasons.emplace_back("the path is in quotes, as \"Copy as path\" leaves it");
         TrimBlanks(fixed);
+    }
+    const std::string_view scheme = std::string_view(fixed).substr(0, 8);
+    if (EqualsIgnoringCase(scheme, "https://") ||
+        EqualsIgnoringCase(scheme.substr(0, 7), "http://")) {
+        // A picture on the web is no file that Larkspan can read.
+        const std::string name = NameInWebAddress(fixed);
+        const std::string line =
+            name.empty() ? "" : LineFor(std::string(kPicturesFolder) + "/" + name);
+        return {"; it is a web address: Larkspan shows only pictures on this computer" +
+                    (line.empty()
+                         ? std::string(": save the picture into the library and name it here")
+                         : ": save the picture into the library's folder \"pictures\" and write " +
+                               Quote(line, kMostQuotedPathCharacters)),
+                line.empty() ? std::nullopt
+                             : std::optional(FindingFix{FindingFix::What::WriteLine, line, false})};
     }
     if (EqualsIgnoringCase(std::string_view(fixed).substr(0, 7), "file://")) {
         std::string rest = fixed.substr(7);
@@ -219,10 +234,18 @@ std::string PictureHints::Hint(std::string_view path) {
     const std::string because = Joined(reasons);
     const std::string lead = reasons.empty() ? "; " : "; " + because + ": ";
     const fs::path& library = places_.libraryFolder;
+    // Each line offered is first checked to name what it says it names.
+    const auto write = [](const std::string& line, bool certain) {
+        return std::optional(FindingFix{FindingFix::What::WriteLine, line, certain});
+    };
+    const auto quoted = [](const std::string& line) {
+        return "write " + Quote(line, kMostQuotedPathCharacters);
+    };
 
     if (!windows && !fixed.empty()) {
-        if (!reasons.empty() && AnythingIsAt(PictureFileFor(fixed, library))) {
-            return lead + Write(fixed) + ", which names a file that is there";
+        if (const std::string line = LineFor(fixed);
+            !reasons.empty() && !line.empty() && IsAFile(PictureFileFor(fixed, library))) {
+            return {lead + quoted(line) + ", which names a file that is there", write(line, true)};
         }
         const bool relative = fs::path(fixed).is_relative();
         if (const std::optional<Found> found =
@@ -237,33 +260,52 @@ std::string PictureHints::Hint(std::string_view path) {
                     "(composed and decomposed Unicode look the same but differ)");
             }
             const fs::path real = relative ? found->file.lexically_relative(library) : found->file;
-            return "; " + Joined(more) + ": " + Write(real.string()) +
-                   ", which names a file that is there";
+            if (const std::string line = LineFor(real.string());
+                !line.empty() && IsAFile(found->file)) {
+                return {"; " + Joined(more) + ": " + quoted(line) +
+                            ", which names a file that is there",
+                        write(line, true)};
+            }
         }
     }
     if (const std::optional<Found> found = FindNameNearby(name)) {
         if (IsWithin(found->file, library)) {
-            return lead + "there is a picture of that name at " +
-                   Quote(found->file.string(), kMostQuotedPathCharacters) + ": " +
-                   Write(found->file.lexically_relative(library).string());
+            const std::string line = LineFor(found->file.lexically_relative(library).string());
+            if (!line.empty()) {
+                return {lead + "there is a picture of that name at " +
+                            Quote(found->file.string(), kMostQuotedPathCharacters) + ": " +
+                            quoted(line),
+                        write(line, true)};
+            }
+        } else {
+            // Beside the study outside the library: a study copied into the
+            // library without its pictures. Only a picture within the
+            // study's own folder is worth copying there.
+            const std::string written =
+                found->file.lexically_relative(*places_.studyFolder).string();
+            const std::string line = LineFor(written);
+            const bool same = written == std::string(path) || line.empty();
+            return {lead + "there is one beside the study, at " +
+                        Quote(found->file.string(), kMostQuotedPathCharacters) +
+                        ": copy it into the library with the study" +
+                        (same ? "" : " and " + quoted(line)),
+                    same ? std::nullopt : write(line, false)};
         }
-        // Beside the study outside the library: a study copied into the
-        // library without its pictures. Only a picture within the study's
-        // own folder is worth copying there.
-        const std::string written = found->file.lexically_relative(*places_.studyFolder).string();
-        return lead + "there is one beside the study, at " +
-               Quote(found->file.string(), kMostQuotedPathCharacters) +
-               ": copy it into the library with the study" +
-               (written == std::string(path) ? "" : " and " + Write(written));
     }
     if (windows) {
-        return lead + "put the picture in the library's folder \"pictures\" and " +
-               Write("pictures/" + name);
+        if (const std::string line = LineFor(std::string(kPicturesFolder) + "/" + name);
+            !line.empty()) {
+            return {
+                lead + "put the picture in the library's folder \"pictures\" and " + quoted(line),
+                write(line, false)};
+        }
     }
     if (!reasons.empty()) {
-        return lead + Write(fixed) + " once the picture is there";
+        if (const std::string line = LineFor(fixed); !line.empty()) {
+            return {lead + quoted(line) + " once the picture is there", write(line, false)};
+        }
     }
-    return "";
+    return {};
 }
 
 }  // namespace larkspan

@@ -5,13 +5,16 @@
 #pragma once
 
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "checker/finding.h"
+
 namespace larkspan {
+
+class CheckMemory;
 
 // Where a picture that is not at its path most likely is, and how to write
 // its line: people write paths the way Windows, a file manager's "Copy as
@@ -27,12 +30,23 @@ public:
         std::filesystem::path homeFolder;
     };
 
-    explicit PictureHints(Places places) : places_(std::move(places)) {}
+    // The folders listed are remembered in `memory`, for every study of
+    // the run.
+    PictureHints(Places places, CheckMemory& memory)
+        : places_(std::move(places)), memory_(memory) {}
+
+    struct Advice {
+        // The words that follow the finding, from "; " on, or nothing when
+        // there is nothing better to say.
+        std::string words;
+        // The line it says to write; certain when that line names a file
+        // that is there.
+        std::optional<FindingFix> fix;
+    };
 
     // `path` is the picture line as a step takes it, its markers removed;
-    // nothing is at the file it names. The words that follow the finding,
-    // from "; " on, or nothing when there is nothing better to say.
-    std::string Hint(std::string_view path);
+    // nothing is at the file it names.
+    Advice Hint(std::string_view path);
 
 private:
     // A file found under another spelling of `wanted`, and how it differs.
@@ -43,10 +57,9 @@ private:
     };
     std::optional<Found> FindLoosely(const std::filesystem::path& wanted);
     std::optional<Found> FindNameNearby(std::string_view name);
-    const std::vector<std::string>& NamesIn(const std::filesystem::path& folder);
 
     Places places_;
-    std::map<std::filesystem::path, std::vector<std::string>> listed_;
+    CheckMemory& memory_;
 };
 
 }  // namespace larkspan

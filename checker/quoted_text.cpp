@@ -6,12 +6,34 @@
 
 #include <cstdio>
 
+#include <unicode/uchar.h>
+
 #include "checker/utf8_text.h"
 #include "study/encoding.h"
 
 namespace larkspan {
 
-std::string Quote(std::string_view text, std::size_t most) {
+namespace {
+
+void AppendUtf8(char32_t c, std::string& out) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+std::string Quoted(std::string_view text, std::size_t most, bool controlPictures) {
     std::string utf8;
     AppendRepairedUtf8(text, utf8);
     std::string quoted = "\"";
@@ -21,12 +43,45 @@ std::string Quote(std::string_view text, std::size_t most) {
             quoted += kEllipsis;
             break;
         }
-        const std::size_t length = CodePointAt(utf8, i).length;
-        quoted += IsControlAt(utf8, i) ? kReplacement : std::string_view(utf8).substr(i, length);
-        i += length;
+        const CodePoint c = CodePointAt(utf8, i);
+        if (!IsControlAt(utf8, i)) {
+            quoted += std::string_view(utf8).substr(i, c.length);
+        } else if (controlPictures) {
+            quoted += ControlPicture(c.value);
+        } else {
+            quoted += kReplacement;
+        }
+        i += c.length;
     }
     quoted += '"';
     return quoted;
+}
+
+}  // namespace
+
+std::string ControlPicture(char32_t c) {
+    std::string picture;
+    AppendUtf8(c < 0x20 ? 0x2400 + c : c == 0x7F ? 0x2421 : 0xFFFD, picture);
+    return picture;
+}
+
+std::string QuoteCharacter(char32_t c) {
+    std::string quoted = "\"";
+    if (u_getCombiningClass(static_cast<UChar32>(c)) != 0 ||
+        u_charType(static_cast<UChar32>(c)) == U_NON_SPACING_MARK ||
+        u_charType(static_cast<UChar32>(c)) == U_ENCLOSING_MARK) {
+        AppendUtf8(0x25CC, quoted);
+    }
+    AppendUtf8(c, quoted);
+    return quoted + "\"";
+}
+
+std::string QuoteShown(std::string_view text, std::size_t most) {
+    return Quoted(text, most, true);
+}
+
+std::string Quote(std::string_view text, std::size_t most) {
+    return Quoted(text, most, false);
 }
 
 std::string ShownName(std::string_view name) {

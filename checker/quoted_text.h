@@ -28,6 +28,19 @@ inline constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 // (C0 but tab, DEL, C1) shown as U+FFFD, cut after `most` characters.
 std::string Quote(std::string_view text, std::size_t most = kMostQuotedCharacters);
 
+// Text of a study as the window shows it, quoted as Quote does but with
+// each control character of C0 and DEL as its own sign (␛ for an escape,
+// ␋ for a vertical tab), which tells which one it is.
+std::string QuoteShown(std::string_view text, std::size_t most = kMostQuotedCharacters);
+
+// The sign that stands for a control character: U+2400 and on for C0, ␡
+// for DEL, U+FFFD for C1, which has none.
+std::string ControlPicture(char32_t c);
+
+// One character, not a control character, between quotes; a combining mark
+// on a dotted circle, as character tables show it.
+std::string QuoteCharacter(char32_t c);
+
 // A file name as a finding starts with it: as it is when it is plain UTF-8,
 // so that editors can open it; quoted as above when it is not, or holds a
 // control character (a newline would split the finding, an escape sequence

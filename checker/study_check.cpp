@@ -11,15 +11,20 @@
 #include <system_error>
 #include <utility>
 
+#include "checker/character_set.h"
+#include "checker/check_memory.h"
 #include "checker/picture_hints.h"
 #include "checker/quoted_text.h"
 #include "checker/study_reading.h"
+#include "checker/suggested_line.h"
 #include "checker/text_trouble.h"
 #include "checker/unmarked_line.h"
 #include "checker/utf8_text.h"
 #include "stepping/display_text.h"
 #include "stepping/form1_state.h"
 #include "stepping/step.h"
+#include "stepping/twips.h"
+#include "study/encoding.h"
 #include "study/file_access.h"
 #include "study/line_kind.h"
 #include "study/open_study.h"
@@ -77,6 +82,27 @@ std::string_view CardName(LineKind kind) {
     return kind == LineKind::Question ? "question" : "answer";
 }
 
+std::string_view WithArticle(LineKind kind) {
+    return kind == LineKind::Question ? "a question"
+           : kind == LineKind::Answer ? "an answer"
+                                      : "a picture";
+}
+
+// Whether the study's copy can name the picture at `file` when the study is
+// opened by its name: the copy is UTF-8, one picture to a line, so a path
+// that is not UTF-8, or that holds a line break, cannot be written in it,
+// and the window then looks for the picture in the library instead.
+bool CanBeCarried(const fs::path& file) {
+    const std::string& path = file.native();
+    return IsValidUtf8(path) && path.find_first_of("\r\n") == std::string::npos;
+}
+
+// Why `file` cannot be carried, in the user's words.
+std::string WhyNotCarried(const fs::path& file) {
+    return file.native().find_first_of("\r\n") != std::string::npos ? "its path holds a line break"
+                                                                    : "its path is not UTF-8";
+}
+
 std::string Milliseconds(std::chrono::milliseconds time) {
     return std::to_string(time.count()) + " ms";
 }
@@ -99,13 +125,34 @@ public:
 class StudyChecker {
 public:
     StudyChecker(const std::optional<fs::path>& studyFile, const CheckSettings& settings,
-                 const std::vector<long>& blankFromDoubledEnds)
+                 const std::vector<long>& blankFromDoubledEnds,
+                 const std::vector<char32_t>* characters)
         : settings_(settings),
           blankFromDoubledEnds_(blankFromDoubledEnds),
           studyFile_(studyFile),
+          memory_(settings.memory ? *settings.memory : ownMemory_),
           hints_({settings.libraryFolder,
                   studyFile ? std::optional(studyFile->parent_path()) : std::nullopt,
-                  settings.homeFolder}) {}
+                  settings.homeFolder},
+                 memory_) {
+        // Text encoded twice holds a character of U+0080 to U+00BF, or one
+        // that Windows-1252 has for a byte of 0x80 to 0x9F, after its "Ã":
+        // a study without one needs no line decoded again.
+        lookForTwice_ =
+            !characters || std::any_of(characters->begin(), characters->end(), [](char32_t c) {
+                return (c >= 0x80 && c < 0xC0) || (c >= 0x152 && c <= 0x2122);
+            });
+        // One look at each character of the study, not at each of its
+        // places: most studies hold none that shows as a box.
+        lookForBoxes_ = settings.glyphCoverage != nullptr;
+        if (lookForBoxes_ && characters) {
+            lookForBoxes_ = std::any_of(characters->begin(), characters->end(), [&](char32_t c) {
+                return c >= 0xA0 && c != 0xFFFD &&
+                       (memory_.ShowsAsBox(c, TextFace::TextArea, settings.glyphCoverage) ||
+                        memory_.ShowsAsBox(c, TextFace::Title, settings.glyphCoverage));
+            });
+        }
+    }
 
     std::vector<Finding> Run(LineList lines) {
         // As the load sequence leaves a study: its first line the title,
@@ -114,12 +161,14 @@ public:
         state_.File1.path = settings_.libraryFolder;
         state_.List1 = std::move(lines);
         bool anyQuestion = false;
+        bool anyPicture = false;
         for (long i = 0; i < state_.List1.Count(); ++i) {
             state_.List1.SetListIndex(i);
             line_ = i + 1;
             const std::string_view text = state_.List1.Text();
             const LineKind kind = ClassifyLine(text);
             anyQuestion = anyQuestion || kind == LineKind::Question;
+            anyPicture = anyPicture || (i > 0 && kind == LineKind::Picture);
             if (i == 0) {
                 CheckTitle(text, kind);
             }
@@ -138,16 +187,22 @@ public:
                     break;
             }
         }
+        // The window steps through a study of any lines, so a study without
+        // a question is no error: a title and pictures are a slideshow.
         if (!anyQuestion) {
-            findings_.push_back({1, 0, FindingKind::NoQuestion,
-                                 "the study has no question: no line starts with \"Q-\""});
+            findings_.push_back(
+                {1, 0, FindingKind::NoQuestion,
+                 anyPicture ? "the study has no question, only pictures: it steps through them "
+                              "as a slideshow"
+                            : "the study has no question: no line starts with \"Q-\""});
         }
         return std::move(findings_);
     }
 
 private:
-    void Add(FindingKind kind, std::string text, long column = 0) {
-        findings_.push_back({line_, column, kind, std::move(text)});
+    void Add(FindingKind kind, std::string text, long column = 0, long endColumn = 0,
+             std::optional<FindingFix> fix = std::nullopt) {
+        findings_.push_back({line_, column, kind, std::move(text), endColumn, std::move(fix)});
     }
 
     // Steps onto line `index` as the window does, after the line before:
@@ -165,14 +220,14 @@ private:
             return;
         }
         if (kind != LineKind::Other) {
-            const std::string_view what = kind == LineKind::Picture ? "picture" : CardName(kind);
             Add(FindingKind::MarkerInTitle,
                 "the first line is the study's title, but it starts with " +
                     Quote(text.substr(0, 2)) + ": the title reads " + Quote(text) +
-                    " and its step shows it as a " + std::string(what) +
+                    " and its step shows it as " + std::string(WithArticle(kind)) +
                     "; is the title line missing?",
-                1);
+                1, 3);
         }
+        CheckMarkdownTitle(text);
         if (settings_.measureTitle) {
             if (const std::optional<std::string> shown = settings_.measureTitle(state_.Label2)) {
                 // Where the cut falls: after what the two have in common,
@@ -191,7 +246,24 @@ private:
                     ColumnAt(text, same));
             }
         }
-        CheckTrouble(text, "title", text);
+        CheckShownText(text, "title", text, TextFace::Title);
+    }
+
+    // "# Anatomy", as a Markdown document starts: the label shows the "#".
+    void CheckMarkdownTitle(std::string_view text) {
+        const std::size_t hashes = text.find_first_not_of('#');
+        if (hashes == 0 || hashes == std::string_view::npos || !IsBlankByte(text[hashes])) {
+            return;
+        }
+        const std::size_t words = text.find_first_not_of(" \t", hashes);
+        if (words == std::string_view::npos) {
+            return;  // "#" alone
+        }
+        const std::string title(text.substr(words));
+        Add(FindingKind::MarkdownTitle,
+            "the title is written as a Markdown heading, but the window shows it as it is, " +
+                Quote(text.substr(0, hashes)) + " and all: write " + Quote(title),
+            1, ColumnAt(text, hashes) + 1, FindingFix{FindingFix::What::WriteLine, title, false});
     }
 
     void CheckUnmarked(long index, std::string_view text) {
@@ -200,30 +272,70 @@ private:
             std::binary_search(blankFromDoubledEnds_.begin(), blankFromDoubledEnds_.end(), index)) {
             return;  // said once, of the whole file
         }
-        Add(found.kind, std::move(found.text), found.column);
+        Add(found.kind, std::move(found.text), found.column, found.endColumn, std::move(found.fix));
     }
 
-    // Control characters and U+FFFD in text that is shown: `line` as
-    // written, `shown` as the window shows it.
-    void CheckTrouble(std::string_view line, std::string_view what, std::string_view shown) {
-        if (!ScanText(line).mayHoldTrouble) {
-            return;
+    // How the window draws `c` in `face`; without a measure, as the
+    // window's face draws a character it lacks: a box.
+    CharacterLook LookOf(char32_t c, TextFace face) {
+        if (!settings_.glyphCoverage) {
+            return {c == 0x0C ? CharacterLook::Shows::Nothing : CharacterLook::Shows::Box, {}};
         }
+        return memory_.LookOf(c, face, settings_.glyphCoverage);
+    }
+
+    // Control characters, U+FFFD and characters no font has in text that
+    // is shown: `line` as written, `shown` as the window shows it.
+    void CheckShownText(std::string_view line, std::string_view what, std::string_view shown,
+                        TextFace face, const TextScan& scan) {
+        if (scan.nonAscii && lookForTwice_) {
+            CheckEncodedTwice(line, what);
+        }
+        if (scan.mayHoldTrouble) {
+            CheckTrouble(line, what, shown, face);
+        }
+        if (scan.nonAscii && lookForBoxes_) {
+            CheckGlyphs(line, what, face);
+        }
+    }
+    void CheckShownText(std::string_view line, std::string_view what, std::string_view shown,
+                        TextFace face) {
+        CheckShownText(line, what, shown, face, ScanText(line));
+    }
+
+    void CheckTrouble(std::string_view line, std::string_view what, std::string_view shown,
+                      TextFace face) {
         const TextTrouble trouble = FindTrouble(line);
         if (trouble.controls > 0) {
             const CodePoint control = CodePointAt(line, trouble.firstControl);
             const std::string named =
                 CodePointName(control.value) + std::string(ControlCharacterName(control.value));
-            const std::string how = control.value == 0x0C ? "which the window does not show"
-                                                          : "which the window shows as a box";
+            const CharacterLook look = LookOf(control.value, face);
+            std::string how;
+            switch (look.shows) {
+                case CharacterLook::Shows::Nothing:
+                    how = "which the window does not show";
+                    break;
+                case CharacterLook::Shows::Box:
+                    how = "which the window shows as a box";
+                    break;
+                case CharacterLook::Shows::Itself:
+                    // A symbol font keeps signs at the codes of control
+                    // characters, and Qt falls back to it.
+                    how = "which the window shows as a stray sign" +
+                          (look.font.empty() ? std::string() : " of the font " + Quote(look.font));
+                    break;
+            }
             Add(FindingKind::ControlCharacter,
                 "the " + std::string(what) +
                     (trouble.controls == 1
                          ? " holds a control character, " + named + ", " + how
                          : " holds " + std::to_string(trouble.controls) +
-                               " control characters, the first " + named +
-                               ", which the window shows as boxes or leaves out") +
-                    ": shown as " + Quote(shown),
+                               " control characters, the first " + named + ", " + how) +
+                    ": shown as " + QuoteShown(shown) +
+                    (control.value >= 0x80
+                         ? ""
+                         : ", where " + ControlPicture(control.value) + " stands for it"),
                 ColumnAt(line, trouble.firstControl));
         }
         if (trouble.firstReplacement != std::string_view::npos) {
@@ -232,6 +344,65 @@ private:
                     "\" where its file held bytes that are no text: shown as " + Quote(shown),
                 ColumnAt(line, trouble.firstReplacement));
         }
+    }
+
+    // "cafÃ©" for "café": UTF-8 that a program took for Windows-1252 and
+    // saved as UTF-8 once more.
+    void CheckEncodedTwice(std::string_view line, std::string_view what) {
+        const std::optional<std::string> meant = DecodedOnceMore(line);
+        if (!meant) {
+            return;
+        }
+        std::size_t at = 0;
+        while (at < line.size() && at < meant->size() && line[at] == (*meant)[at]) {
+            ++at;
+        }
+        while (at > 0 && !StartsCharacter(line[at])) {
+            --at;
+        }
+        Add(FindingKind::EncodedTwice,
+            "the " + std::string(what) + " was saved as UTF-8 twice over, so the window shows " +
+                Quote(line) + " where " + Quote(*meant) + " was meant; write " + Quote(*meant),
+            ColumnAt(line, at), 0, FindingFix{FindingFix::What::WriteLine, *meant, false});
+    }
+
+    // Names each character of `line` that no font the window uses can draw,
+    // as a box shows it.
+    void CheckGlyphs(std::string_view line, std::string_view what, TextFace face) {
+        std::vector<char32_t> missing;
+        std::size_t first = std::string_view::npos;
+        std::size_t last = 0;
+        ForEachNonAscii(line, [&](std::size_t at, CodePoint c) {
+            if (c.value < 0xA0 || c.value == 0xFFFD) {
+                return;  // a C1 control, or U+FFFD: findings of their own
+            }
+            if (memory_.ShowsAsBox(c.value, face, settings_.glyphCoverage)) {
+                if (first == std::string_view::npos) {
+                    first = at;
+                }
+                last = at + c.length;
+                if (std::find(missing.begin(), missing.end(), c.value) == missing.end()) {
+                    missing.push_back(c.value);
+                }
+            }
+        });
+        if (missing.empty()) {
+            return;
+        }
+        constexpr std::size_t kMostNamed = 8;
+        std::vector<std::string> named;
+        for (std::size_t i = 0; i < missing.size() && i < kMostNamed; ++i) {
+            named.push_back(QuoteCharacter(missing[i]) + " (" + CodePointName(missing[i]) + ")");
+        }
+        if (missing.size() > kMostNamed) {
+            named.push_back(std::to_string(missing.size() - kMostNamed) + " more");
+        }
+        Add(FindingKind::GlyphMissing,
+            "the " + std::string(what) + " holds " +
+                (missing.size() == 1 ? std::string("a character") : "characters") +
+                " that no font installed for the window can draw, shown as " +
+                (missing.size() == 1 ? "a box: " : "boxes: ") + Joined(named),
+            ColumnAt(line, first), ColumnAt(line, last));
     }
 
     void AddEmptyCard(LineKind kind) {
@@ -245,11 +416,21 @@ private:
         const bool markers = scan.holdsMarker;
         const bool mayBeTooLong = long(text.size()) * kMostUnitsPerByteUpperCased >
                                   kMostCharactersShown - kMoreThanAHeading;
+        if (!body.empty() && body[0] == '\t') {
+            CheckTabAfterMarker(text, kind);
+        }
+        const bool glyphs = scan.nonAscii && lookForBoxes_;
         // Most cards need no more than this: the display takes their text
         // as it is, and only what a finding quotes is upper-cased.
         if (!markers && !mayBeTooLong && !scan.mayHoldTrouble) {
             if (IsBlank(body)) {
                 AddEmptyCard(kind);
+            }
+            if (scan.nonAscii && lookForTwice_) {
+                CheckEncodedTwice(text, CardName(kind));
+            }
+            if (glyphs) {
+                CheckGlyphs(text, CardName(kind), TextFace::TextArea);
             }
             return;
         }
@@ -276,7 +457,27 @@ private:
                     std::to_string(textUnits) + " characters, then \"" + std::string(kEllipsis) +
                     "\"");
         }
-        CheckTrouble(text, CardName(kind), shown);
+        CheckShownText(text, CardName(kind), shown, TextFace::TextArea, scan);
+    }
+
+    // The text area centres each line, a tab included: a tab after the
+    // marker pushes the card's text to the right of the middle.
+    void CheckTabAfterMarker(std::string_view text, LineKind kind) {
+        const std::size_t from = text.find_first_not_of(" \t", 2);
+        const std::string_view rest = text.substr(std::min(from, text.size()));
+        std::optional<FindingFix> fix;
+        std::string write;
+        if (const std::optional<std::string> line = LineShowing(kind, rest);
+            line && !rest.empty()) {
+            write = "; write " + Quote(*line);
+            fix = FindingFix{FindingFix::What::WriteLine, *line, false};
+        }
+        Add(FindingKind::TabAfterMarker,
+            "a tab follows " + Quote(text.substr(0, 2)) +
+                ": the text area centres the tab with the text, which shows right of the "
+                "middle" +
+                write,
+            3, ColumnAt(text, std::min(from, text.size())), std::move(fix));
     }
 
     // How the picture line before this one leaves the picture area when
@@ -313,6 +514,17 @@ private:
         const std::optional<PictureBesideStudy> beside =
             studyFile_ ? FindPictureBesideStudy(path, *studyFile_, settings_.libraryFolder)
                        : std::nullopt;
+        if (beside && beside->found && !CanBeCarried(beside->file)) {
+            Add(FindingKind::PictureNotCarried,
+                "the picture beside the study, at " +
+                    Quote(beside->file.string(), kMostQuotedPathCharacters) +
+                    ", cannot be carried when the study is opened by its name, since " +
+                    WhyNotCarried(beside->file) +
+                    ": the window looks for it in the library instead; rename the folder, or "
+                    "copy the picture into the library with the study");
+            CheckPictureFile(inLibrary, path, nullptr);
+            return;
+        }
         if (!beside || !beside->line) {
             CheckPictureFile(inLibrary, path, beside && !beside->found ? &beside->file : nullptr);
             return;
@@ -342,17 +554,20 @@ private:
         const std::string budget = Milliseconds(settings_.decodeBudget);
         switch (facts.verdict) {
             case PictureVerdict::Shown:
-                CheckShown(facts, where, budget);
+                CheckShown(file, facts, where, budget);
                 lastShownPicture_ = line_;
                 return;
-            case PictureVerdict::Missing:
+            case PictureVerdict::Missing: {
+                PictureHints::Advice advice = hints_.Hint(path);
                 Add(FindingKind::PictureMissing,
                     "no picture at " + where +
                         (alsoNotAt ? ", nor beside the study, at " +
                                          Quote(alsoNotAt->string(), kMostQuotedPathCharacters)
                                    : "") +
-                        CannotShow() + hints_.Hint(path));
+                        CannotShow() + advice.words,
+                    0, 0, std::move(advice.fix));
                 return;
+            }
             case PictureVerdict::NotAFile: {
                 std::error_code error;
                 Add(FindingKind::PictureNotAFile,
@@ -363,19 +578,36 @@ private:
             case PictureVerdict::Unreadable:
                 Add(FindingKind::PictureUnreadable, where + " cannot be read" + CannotShow());
                 return;
-            case PictureVerdict::NoPicture:
-                Add(FindingKind::PictureUnknown, where + " is not a picture that Larkspan reads" +
-                                                     CannotShow() + " (JPEG suits best)");
+            case PictureVerdict::NoPicture: {
+                // The loader refuses all of these alike; the file's bytes
+                // tell them apart.
+                const PictureBytes& bytes = memory_.BytesOf(file);
+                if (bytes.empty) {
+                    Add(FindingKind::PictureUnknown,
+                        where + " is an empty file, not a picture" + CannotShow());
+                } else if (bytes.cutShort) {
+                    Add(FindingKind::PictureUnknown,
+                        where + " is a " + std::string(bytes.format) +
+                            " cut short, of which Larkspan reads nothing" + CannotShow() +
+                            "; copy or save it again");
+                } else {
+                    Add(FindingKind::PictureUnknown, where +
+                                                         " is not a picture that Larkspan reads" +
+                                                         CannotShow() + " (JPEG suits best)");
+                }
                 return;
+            }
             case PictureVerdict::FileTooBig:
                 Add(FindingKind::PictureTooBig,
-                    where + " is too big a file to be shown" + CannotShow());
+                    where + " is too big a file to be shown" + CannotShow() +
+                        "; Larkspan reads picture files of up to " +
+                        std::to_string(settings_.pictureMemoryBytes >> 20) + " MB");
                 return;
             case PictureVerdict::TooManyPixels:
-                Add(FindingKind::PictureTooBig, where + " is too big to show, at " +
-                                                    std::to_string(facts.width) + " x " +
-                                                    std::to_string(facts.height) + " pixels" +
-                                                    DecodedSize(facts) + CannotShow());
+                Add(FindingKind::PictureTooBig,
+                    where + " is too big to show, at " + std::to_string(facts.width) + " x " +
+                        std::to_string(facts.height) + " pixels" + DecodedSize(facts) +
+                        CannotShow() + SizeToAimFor(facts));
                 return;
             case PictureVerdict::TooManyScans:
                 Add(FindingKind::PictureTooSlow, where +
@@ -391,6 +623,22 @@ private:
         }
     }
 
+    // What to scale a picture too big to decode down to: the largest size
+    // of its shape within the loader's memory, and the box it shows in,
+    // which needs no more than twice its own size for a sharp picture.
+    std::string SizeToAimFor(const PictureFacts& facts) const {
+        if (facts.fullDecodeBytes == 0 || facts.width <= 0 || facts.height <= 0) {
+            return "";
+        }
+        const double scale =
+            std::sqrt(double(settings_.pictureMemoryBytes) / double(facts.fullDecodeBytes));
+        const auto most = [&](int side) { return std::to_string(long(side * scale)); };
+        return "; save it smaller, at most " + most(facts.width) + " x " + most(facts.height) +
+               " pixels (the picture box shows " +
+               std::to_string(TwipsToPixels(kPictureWidthTwips)) + " x " +
+               std::to_string(TwipsToPixels(kPictureHeightTwips)) + ", so twice that is plenty)";
+    }
+
     // " (141 MB once decoded)", in the megabytes of Qt's allocation limit.
     static std::string DecodedSize(const PictureFacts& facts) {
         if (facts.fullDecodeBytes == 0) {
@@ -400,8 +648,12 @@ private:
         return " (" + std::to_string(megabytes) + " MB once decoded)";
     }
 
-    void CheckShown(const PictureFacts& facts, const std::string& where,
+    void CheckShown(const fs::path& file, const PictureFacts& facts, const std::string& where,
                     const std::string& budget) {
+        if (memory_.BytesOf(file).animated) {
+            Add(FindingKind::PictureAnimated,
+                where + " is animated, and the window shows only its first frame");
+        }
         if (facts.damaged) {
             Add(FindingKind::PictureDamaged,
                 where + " is damaged or cut short: the step shows only part of it");
@@ -435,6 +687,10 @@ private:
     const CheckSettings& settings_;
     const std::vector<long>& blankFromDoubledEnds_;
     const std::optional<fs::path> studyFile_;
+    CheckMemory ownMemory_;
+    CheckMemory& memory_;
+    bool lookForBoxes_ = false;
+    bool lookForTwice_ = true;
     PictureHints hints_;
     Form1State state_;
     CheckingPlatform platform_;
@@ -447,21 +703,35 @@ private:
 
 std::vector<Finding> CheckStudyLines(LineList lines, const std::optional<fs::path>& studyFile,
                                      const CheckSettings& settings,
-                                     const std::vector<long>& blankFromDoubledEnds) {
+                                     const std::vector<long>& blankFromDoubledEnds,
+                                     const std::vector<char32_t>* characters) {
     if (lines.Empty()) {
         return {};
     }
-    return StudyChecker(studyFile, settings, blankFromDoubledEnds).Run(std::move(lines));
+    return StudyChecker(studyFile, settings, blankFromDoubledEnds, characters)
+        .Run(std::move(lines));
 }
 
 std::vector<Finding> CheckStudyText(std::string bytes, const std::optional<fs::path>& studyFile,
                                     const CheckSettings& settings) {
     ReadStudy read = ReadStudyBytes(std::move(bytes), settings.verbose);
-    if (read.lines.Empty()) {
+    if (read.lines.Empty() || read.garbled) {
         return std::move(read.findings);
     }
     std::vector<Finding> checked =
-        CheckStudyLines(std::move(read.lines), studyFile, settings, read.blankFromDoubledEnds);
+        CheckStudyLines(std::move(read.lines), studyFile, settings, read.blankFromDoubledEnds,
+                        read.characters ? &*read.characters : nullptr);
+    // Read as 8-bit text, a study holds U+FFFD for a byte that Windows-1252
+    // has no character for, which UTF-8 would have kept.
+    if (read.windowsHole) {
+        for (Finding& finding : checked) {
+            if (finding.kind == FindingKind::ReplacementCharacter) {
+                finding.text +=
+                    "; Windows-1252, which Larkspan reads a line that is not UTF-8 "
+                    "as, has no character for that byte: save the study as UTF-8";
+            }
+        }
+    }
     read.findings.insert(read.findings.end(), std::make_move_iterator(checked.begin()),
                          std::make_move_iterator(checked.end()));
     std::stable_sort(read.findings.begin(), read.findings.end(),

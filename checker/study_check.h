@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -31,6 +32,28 @@ using PictureInspector = std::function<PictureFacts(const std::filesystem::path&
 // label's font metrics decide, so the window's code measures.
 using TitleMeasure = std::function<std::optional<std::string>(std::string_view title)>;
 
+// Where the window shows a study's text, each in a face of its own: the
+// cards in the text area, the title on its label.
+enum class TextFace { TextArea, Title };
+
+// How the window draws a character, told by its own text layout.
+struct CharacterLook {
+    enum class Shows {
+        Itself,   // a font has it; for a control character, a sign of a symbol font
+        Box,      // no installed font has it
+        Nothing,  // laid out as nothing, as a form feed is
+    };
+    Shows shows = Shows::Itself;
+    std::string font;  // the family that draws it
+};
+
+// How the window draws `character`, which is not ASCII or is a control
+// character, in `face`: the window's text layout with its fonts and Qt's
+// fallback decide, so the window's code measures.
+using GlyphCoverage = std::function<CharacterLook(char32_t character, TextFace face)>;
+
+class CheckMemory;
+
 struct CheckSettings {
     // Where the program looks for a picture named by a relative path.
     std::filesystem::path libraryFolder;
@@ -43,6 +66,15 @@ struct CheckSettings {
     std::chrono::milliseconds decodeBudget{1000};
     // What "~" in a picture's path was meant to stand for.
     std::filesystem::path homeFolder{};
+    // None: characters are not looked up, and control characters are taken
+    // to show as boxes.
+    GlyphCoverage glyphCoverage{};
+    // The most memory the loader gives a picture, decoded.
+    std::uint64_t pictureMemoryBytes = std::uint64_t{128} << 20;
+    // What the checks of one run share: the folders listed for picture
+    // hints, each picture's bytes, each character's look. None: each check
+    // learns them for itself.
+    CheckMemory* memory = nullptr;
 };
 
 // Reads the study at `file` as the program reads it and checks it: the
@@ -59,9 +91,12 @@ std::vector<Finding> CheckStudyText(std::string bytes,
 
 // Checks lines already read. `blankFromDoubledEnds` lists, in order, the
 // blank lines (counted from 0) that a CR CR LF made, said of the file once.
+// `characters`, when given, holds every character but ASCII in the lines:
+// where none of them shows as a box, no line is looked at for one.
 std::vector<Finding> CheckStudyLines(LineList lines,
                                      const std::optional<std::filesystem::path>& studyFile,
                                      const CheckSettings& settings,
-                                     const std::vector<long>& blankFromDoubledEnds = {});
+                                     const std::vector<long>& blankFromDoubledEnds = {},
+                                     const std::vector<char32_t>* characters = nullptr);
 
 }  // namespace larkspan

@@ -11,6 +11,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "checker/character_set.h"
 #include "checker/quoted_text.h"
 #include "stepping/step.h"
 #include "study/file_access.h"
@@ -194,14 +195,30 @@ ReadStudy ReadStudyBytes(std::string bytes, bool verbose) {
         reading = DescribeStudyText(bytes);
     }
     read.blankFromDoubledEnds = BlankLinesFromDoubledEnds(bytes);
+    std::optional<Finding> characterSet = FindUtf16WithoutBom(bytes);
+    read.garbled = characterSet.has_value();
+    const bool mayBeUtf16 =
+        bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF") ||
+        std::memchr(bytes.data(), '\0', std::min<std::size_t>(bytes.size(), 4096)) != nullptr;
     try {
-        read.lines = DecodeStudyLines(std::move(bytes));
+        if (!characterSet && !mayBeUtf16) {
+            EightBitRead eightBit = ReadEightBitStudy(std::move(bytes));
+            read.lines = std::move(eightBit.lines);
+            characterSet = std::move(eightBit.survey.codePage);
+            read.characters = std::move(eightBit.survey.characters);
+            read.windowsHole = eightBit.survey.windowsHole;
+        } else {
+            read.lines = DecodeStudyLines(std::move(bytes));
+        }
     } catch (const std::bad_alloc&) {
         read.findings = {NotEnoughMemory()};
         return read;
     }
     if (reading) {
         AddReadingNotes(*reading, read.lines, read.findings);
+    }
+    if (characterSet) {
+        read.findings.push_back(std::move(*characterSet));
     }
     if (read.lines.Empty()) {
         read.findings.push_back(
@@ -210,6 +227,11 @@ ReadStudy ReadStudyBytes(std::string bytes, bool verbose) {
                  kNoQuestionsShown});
         return read;
     }
+    // In a file read in the wrong character set, its line ends are the
+    // wrong ones too: said of the file instead.
+    if (read.garbled) {
+        read.blankFromDoubledEnds.clear();
+    }
     if (!read.blankFromDoubledEnds.empty()) {
         const long count = static_cast<long>(read.blankFromDoubledEnds.size());
         read.findings.push_back(
@@ -217,7 +239,8 @@ ReadStudy ReadStudyBytes(std::string bytes, bool verbose) {
              (count == 1 ? std::string("a line ends") : std::to_string(count) + " lines end") +
                  " in CR CR LF, which reads as two line ends: stepping shows a blank after " +
                  (count == 1 ? "it" : "each of them") +
-                 "; save the study with CR LF or LF line ends"});
+                 "; save the study with CR LF or LF line ends",
+             0, FindingFix{FindingFix::What::EndLinesWithCrLf, "", true}});
     }
     return read;
 }
@@ -243,15 +266,72 @@ std::optional<Finding> UnlistedName(const fs::path& file) {
     if (EqualsIgnoringCase(name, "default.ini")) {
         return std::nullopt;  // the current study, which is read all the same
     }
+    const auto unlisted = [](std::string why) {
+        return Finding{1, 0, FindingKind::UnlistedName, std::move(why)};
+    };
     if (name.starts_with('.')) {
-        return Finding{1, 0, FindingKind::UnlistedName,
-                       "the name starts with \".\": the library does not list hidden files"};
+        return unlisted("the name starts with \".\": the library does not list hidden files");
     }
-    if (!MatchesPattern(name, kStudyPattern)) {
-        return Finding{1, 0, FindingKind::UnlistedName,
-                       "the name does not end in \".qna\": the library does not list it"};
+    if (MatchesPattern(name, kStudyPattern)) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    // The true reason, where the name was meant to end in ".qna": a blank
+    // or a dot after it, which a file manager hardly shows, or an extension
+    // after it that a file manager hides.
+    const std::size_t end = name.find_last_not_of(" \t.");
+    const std::string_view kept = std::string_view(name).substr(0, end + 1);
+    if (end != std::string::npos && end + 1 < name.size() && MatchesPattern(kept, kStudyPattern)) {
+        return unlisted("the name ends in " + Quote(std::string_view(name).substr(end + 1)) +
+                        " after \".qna\"" + ": the library does not list it; rename it " +
+                        Quote(kept));
+    }
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0 &&
+        MatchesPattern(std::string_view(name).substr(0, dot), kStudyPattern)) {
+        return unlisted("the name ends in " + Quote(std::string_view(name).substr(dot)) +
+                        ", not \".qna\" (a file manager that hides extensions shows it as " +
+                        Quote(std::string_view(name).substr(0, dot)) +
+                        "): the library does not list it; rename it " +
+                        Quote(std::string_view(name).substr(0, dot)));
+    }
+    return unlisted("the name does not end in \".qna\": the library does not list it");
+}
+
+std::optional<Finding> LeftOutOfTheList(const fs::path& entry) {
+    const std::string name = entry.filename().string();
+    std::error_code error;
+    const fs::file_status status = fs::status(entry, error);
+    if (MatchesPattern(name, kStudyPattern) && !name.starts_with('.')) {
+        if (fs::is_directory(status)) {
+            return Finding{0, 0, FindingKind::UnlistedName,
+                           "is a folder, not a study: the library lists only files"};
+        }
+        if (!fs::is_regular_file(status)) {
+            return Finding{0, 0, FindingKind::UnlistedName,
+                           fs::is_symlink(fs::symlink_status(entry, error)) && !fs::exists(status)
+                               ? "is a link to nothing: the library does not list it"
+                               : "is not a regular file: the library lists only files"};
+        }
+        return std::nullopt;  // listed
+    }
+    // Only what looks meant as a study: a name with ".qna" in it, hidden or
+    // with something after it, or a text file; pictures and other files
+    // kept in the library are no study.
+    std::string lower = name;
+    for (char& c : lower) {
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    if (lower.find(".qna") == std::string::npos && !lower.ends_with(".txt")) {
+        return std::nullopt;
+    }
+    if (fs::is_directory(status)) {
+        return std::nullopt;
+    }
+    std::optional<Finding> unlisted = UnlistedName(entry);
+    if (unlisted) {
+        unlisted->line = 0;
+    }
+    return unlisted;
 }
 
 }  // namespace larkspan

@@ -32,6 +32,7 @@ TextScan ScanTextPlainly(std::string_view utf8) {
     for (std::size_t i = 0; i < utf8.size(); ++i) {
         const auto b = static_cast<unsigned char>(utf8[i]);
         scan.mayHoldTrouble = scan.mayHoldTrouble || IsTroubleByte(b);
+        scan.nonAscii = scan.nonAscii || b >= 0x80;
         scan.holdsMarker =
             scan.holdsMarker ||
             (b == '-' && i > 0 && IsMarkerLetter(static_cast<unsigned char>(utf8[i - 1])));
@@ -69,14 +70,17 @@ TextScan ScanText(std::string_view utf8) {
         };
         __m128i troubleFound = trouble(load(size - 16));
         __m128i hyphenFound = _mm_cmpeq_epi8(load(size - 16), hyphen);
+        __m128i anyByte = load(size - 16);
         for (std::size_t i = 0; i + 16 < size; i += 16) {
             const __m128i here = load(i);
             troubleFound = _mm_or_si128(troubleFound, trouble(here));
             hyphenFound = _mm_or_si128(hyphenFound, _mm_cmpeq_epi8(here, hyphen));
+            anyByte = _mm_or_si128(anyByte, here);
         }
         const bool mayHoldTrouble = _mm_movemask_epi8(troubleFound) != 0;
+        const bool nonAscii = _mm_movemask_epi8(anyByte) != 0;
         if (_mm_movemask_epi8(hyphenFound) == 0) {
-            return {mayHoldTrouble, false};
+            return {mayHoldTrouble, false, nonAscii};
         }
         const auto pairs = [&](__m128i letters, __m128i next) {
             const __m128i marker =
@@ -89,7 +93,7 @@ TextScan ScanText(std::string_view utf8) {
         for (std::size_t i = 0; i + 17 <= size; i += 16) {
             pairFound = _mm_or_si128(pairFound, pairs(load(i), load(i + 1)));
         }
-        return {mayHoldTrouble, _mm_movemask_epi8(pairFound) != 0};
+        return {mayHoldTrouble, _mm_movemask_epi8(pairFound) != 0, nonAscii};
     }
 #endif
     return ScanTextPlainly(utf8);

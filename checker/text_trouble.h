@@ -14,11 +14,13 @@ namespace larkspan {
 // a file held bytes that were no text.
 
 // What one look at each byte of a card's text tells: whether it may hold
-// trouble (false when it surely holds neither), and whether "Q-", "A-" or
-// "P-" occurs in it, which the display removes.
+// trouble (false when it surely holds neither), whether "Q-", "A-" or "P-"
+// occurs in it, which the display removes, and whether it holds anything
+// but ASCII, which a font may lack.
 struct TextScan {
     bool mayHoldTrouble = false;
     bool holdsMarker = false;
+    bool nonAscii = false;
 
     friend bool operator==(const TextScan&, const TextScan&) = default;
 };

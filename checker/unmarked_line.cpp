@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "checker/quoted_text.h"
+#include "checker/suggested_line.h"
 #include "checker/utf8_text.h"
 #include "study/folder_names.h"
 #include "study/line_kind.h"
@@ -72,8 +73,11 @@ std::size_t DashLengthAt(std::string_view line, std::size_t at) {
         return 1;
     }
     const auto [c, length] = CodePointAt(line, at);
-    const bool dash = (c >= 0x2010 && c <= 0x2015) || c == 0x2212 || c == 0xFE63 || c == 0xFF0D ||
-                      c == 0xFF1A;  // the last a full-width colon
+    // Besides the dashes: a minus sign, small and full-width hyphens, the
+    // Hebrew maqaf that a Hebrew keyboard types, the long vowel mark that
+    // a Japanese input method types for "-", and a full-width colon.
+    const bool dash = (c >= 0x2010 && c <= 0x2015) || c == 0x2212 || c == 0xFE58 || c == 0xFE63 ||
+                      c == 0xFF0D || c == 0x05BE || c == 0x30FC || c == 0xFF70 || c == 0xFF1A;
     return dash ? length : 0;
 }
 
@@ -120,14 +124,25 @@ std::optional<ForeignMarker> FindForeignMarker(std::string_view line, std::size_
     while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9') {
         ++digits;
     }
-    if (digits > p && (StartsWithAt(line, digits, ".") || StartsWithAt(line, digits, ")")) &&
-        digits + 1 < line.size() && IsBlankByte(line[digits + 1])) {
-        p = SkipBlanks(line, digits + 1);  // "1. Q-"
+    if (digits > p && (StartsWithAt(line, digits, ".") || StartsWithAt(line, digits, ")"))) {
+        p = SkipBlanks(line, digits + 1);  // "1. Q-", and "1.Q-" as well
     } else {
-        for (const std::string_view bullet : {"-", "*", "+", "\xE2\x80\xA2"}) {
+        std::size_t hashes = p;
+        while (hashes < line.size() && line[hashes] == '#') {
+            ++hashes;
+        }
+        if (hashes > p && hashes < line.size() && IsBlankByte(line[hashes])) {
+            p = SkipBlanks(line, hashes);  // "## Q-", a Markdown heading
+        }
+        // "- Q-", and the bullets and dashes that word processors and web
+        // pages start a list item with.
+        for (const std::string_view bullet :
+             {"-", "*", "+", "\xE2\x80\xA2", "\xE2\x80\x93", "\xE2\x80\x94", "\xE2\x96\xAA",
+              "\xE2\x96\xA0", "\xE2\x97\x8F", "\xE2\x97\xA6", "\xE2\x80\xA3", "\xE2\x96\xBA",
+              "\xC2\xB7", "\xE2\x86\x92"}) {
             if (StartsWithAt(line, p, bullet) && p + bullet.size() < line.size() &&
                 IsBlankByte(line[p + bullet.size()])) {
-                p = SkipBlanks(line, p + bullet.size());  // "- Q-"
+                p = SkipBlanks(line, p + bullet.size());
                 break;
             }
         }
@@ -144,7 +159,14 @@ std::optional<ForeignMarker> FindForeignMarker(std::string_view line, std::size_
     if (letter == 0) {
         return std::nullopt;
     }
-    p = SkipBlanks(line, p + letterLength);
+    p += letterLength;
+    // "Q1-", "Question 1:": a number after the letter or the word.
+    std::size_t number = letterLength > 1 ? SkipBlanks(line, p) : p;
+    const std::size_t numberStart = number;
+    while (number < line.size() && line[number] >= '0' && line[number] <= '9') {
+        ++number;
+    }
+    p = SkipBlanks(line, number > numberStart ? number : p);
     const std::size_t dash = DashLengthAt(line, p);
     if (dash == 0) {
         return std::nullopt;  // "Quiz", "Answer these", "Apple"
@@ -154,6 +176,39 @@ std::optional<ForeignMarker> FindForeignMarker(std::string_view line, std::size_
         p += emphasis.size();
     }
     return ForeignMarker{line.substr(at, p - at), letter, line.substr(SkipBlanks(line, p))};
+}
+
+// A Markdown picture, "![words](path)", as a whole line: the path.
+std::optional<ForeignMarker> FindMarkdownPicture(std::string_view line, std::size_t at) {
+    if (!StartsWithAt(line, at, "![")) {
+        return std::nullopt;
+    }
+    const std::size_t open = line.find("](", at);
+    std::size_t end = line.size();
+    while (end > open && IsBlankByte(line[end - 1])) {
+        --end;
+    }
+    if (open == std::string_view::npos || end < open + 3 || line[end - 1] != ')') {
+        return std::nullopt;
+    }
+    std::string_view path = line.substr(open + 2, end - 1 - open - 2);
+    // A title after the path, as in ![](x.jpg "The heart"), is no part of it.
+    if (const std::size_t title = path.find(" \""); title != std::string_view::npos) {
+        path = path.substr(0, title);
+    }
+    if (path.starts_with('<') && path.ends_with('>')) {
+        path = path.substr(1, path.size() - 2);
+    }
+    if (path.empty()) {
+        return std::nullopt;
+    }
+    return ForeignMarker{line.substr(at, open + 2 - at), 'P', path};
+}
+
+LineKind KindOfLetter(char letter) {
+    return letter == 'Q'   ? LineKind::Question
+           : letter == 'A' ? LineKind::Answer
+                           : LineKind::Picture;
 }
 
 }  // namespace
@@ -188,30 +243,49 @@ UnmarkedLine DiagnoseUnmarkedLine(std::string_view line) {
         invisible == 0xFEFF ? ", as where two files were joined into one (copy /b a+b)" : "";
 
     const std::string_view rest = line.substr(at);
+    // What is left once the characters before the marker are gone shows as
+    // meant: it is the line as written from its marker on.
+    const FindingFix deleted{FindingFix::What::WriteLine, std::string(rest), true};
     if (ClassifyLine(rest) != LineKind::Other) {
         const std::string marker = Quote(rest.substr(0, 2));
         if (invisibleAt) {
             return {FindingKind::InvisibleBeforeMarker, ColumnAt(line, *invisibleAt),
                     "the line starts with " + invisibleWords + " before " + marker + joined +
-                        std::string(kNothingNew) + "; delete it"};
+                        std::string(kNothingNew) + "; delete it",
+                    ColumnAt(line, at), deleted};
         }
         return {FindingKind::BlankBeforeMarker, ColumnAt(line, at),
-                "the line starts with a blank before " + marker + std::string(kNothingNew)};
+                "the line starts with a blank before " + marker + std::string(kNothingNew), 0,
+                deleted};
     }
     const std::string_view start = line.substr(0, 2);
     if (start == "q-" || start == "a-" || start == "p-") {
+        std::string upper(line);
+        upper[0] = static_cast<char>(start[0] - 'a' + 'A');
         return {FindingKind::LowerCaseMarker, 1,
-                Quote(start) + " is no marker, only " +
-                    Quote(std::string(1, static_cast<char>(start[0] - 'a' + 'A')) + "-") + " is" +
-                    std::string(kNothingNew)};
+                Quote(start) + " is no marker, only " + Quote(upper.substr(0, 2)) + " is" +
+                    std::string(kNothingNew),
+                3, FindingFix{FindingFix::What::WriteLine, upper, true}};
     }
-    if (const std::optional<ForeignMarker> foreign = FindForeignMarker(line, at)) {
-        const std::string marker = std::string(1, foreign->letter) + "-";
-        return {FindingKind::ForeignMarker, ColumnAt(line, at),
-                "the line starts with " + Quote(foreign->written) + ", where Larkspan needs " +
-                    Quote(marker) + " as the line's first two characters" +
-                    std::string(kNothingNew) + "; write " +
-                    Quote(marker + std::string(foreign->rest))};
+    std::optional<ForeignMarker> foreign = FindMarkdownPicture(line, at);
+    if (!foreign) {
+        foreign = FindForeignMarker(line, at);
+    }
+    if (foreign) {
+        const LineKind kind = KindOfLetter(foreign->letter);
+        const std::string marker(MarkerOf(kind));
+        std::string text = "the line starts with " + Quote(foreign->written) +
+                           ", where Larkspan needs " + Quote(marker) +
+                           " as the line's first two characters" + std::string(kNothingNew);
+        std::optional<FindingFix> fix;
+        if (const std::optional<std::string> instead = LineShowing(kind, foreign->rest)) {
+            text += "; write " + Quote(*instead);
+            fix = FindingFix{FindingFix::What::WriteLine, *instead, true};
+        }
+        const std::size_t end = static_cast<std::size_t>(foreign->written.data() - line.data()) +
+                                foreign->written.size();
+        return {FindingKind::ForeignMarker, ColumnAt(line, at), std::move(text),
+                ColumnAt(line, end), std::move(fix)};
     }
     std::string text =
         "the line does not start with \"Q-\", \"A-\" or \"P-\"" + std::string(kNothingNew);

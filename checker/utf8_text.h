@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace larkspan {
@@ -47,6 +49,30 @@ struct CodePoint {
     std::size_t length;
 };
 CodePoint CodePointAt(std::string_view utf8, std::size_t at);
+
+// Calls `each(at, codePoint)` for each character of the UTF-8 text that is
+// not ASCII, in order. ASCII text is passed over eight bytes at a time:
+// every card with an accent comes through here when fonts are checked.
+template <typename Each>
+void ForEachNonAscii(std::string_view utf8, Each&& each) {
+    for (std::size_t i = 0; i < utf8.size();) {
+        if (i + 8 <= utf8.size()) {
+            std::uint64_t word;
+            std::memcpy(&word, utf8.data() + i, sizeof word);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                i += 8;
+                continue;
+            }
+        }
+        if (static_cast<unsigned char>(utf8[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const CodePoint c = CodePointAt(utf8, i);
+        each(i, c);
+        i += c.length;
+    }
+}
 
 // Whether the character at `at` is a control character: C0 but tab, DEL,
 // or C1.

@@ -127,6 +127,16 @@ int main(int argc, char* argv[]) {
     std::vector<std::string> checked = studies;
     checked.push_back(
         "Q-no title\n\nq-x\n A-y\nA-a Q-b P-c\nP-pictures/A-x.jpg \nP-\n\xF0\x9F\x98\x80");
+    // What --fix mends: a study pasted from a word processor, the same in
+    // Windows-1252 and in UTF-16, and markers of other programs.
+    checked.push_back(
+        "BIOLOGY\r\r\nQ\xE2\x80\x93What?\r\r\n\xC2\xA0Q-DNA\r\r\nQuestion: RNA\r\r\nAnswer: "
+        "copy\r\r\n");
+    checked.push_back("T\r\nQ: caf\xE9\r\r\n  a-\xE9t\xE9\r\n1.Q-x\r\n## A-y\r\n![](p.jpg)\r\n");
+    checked.push_back(Utf16Le("T\r\r\nq-x\r\nQ: y A-z\r\n"));
+    checked.push_back(
+        "# T\nQ-\tx\nA-caf\xC3\x83\xC2\xA9\n\xC8"
+        "e\x9Atina\n");
     Write(root / "study_check", checked);
     Write(root / "step_text",
           {"Q-How much is 1 + 1", "A-1. 5+5=10\xE2\x80\xA6.", "P-/pics/Q-A-pic.jpg", "QQ--AQ--",

@@ -6,16 +6,23 @@
 // a line of the study, at a column within it, whatever the text it quotes,
 // and whatever the picture loader says; printed for tools, it must hold no
 // control character. The fast scan of a card's text must agree with the
-// plain one.
+// plain one. What --fix writes must check clean of what it fixed, and
+// fixing it again must change nothing.
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <sstream>
 #include <string>
 
+#include "checker/character_set.h"
 #include "checker/finding_printer.h"
 #include "checker/quoted_text.h"
 #include "checker/study_check.h"
+#include "checker/study_fix.h"
 #include "checker/text_trouble.h"
 #include "checker/utf8_text.h"
 #include "study/encoding.h"
@@ -34,6 +41,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Kept to look the findings' lines up in; the check takes a copy.
     const LineList lines = DecodeStudyLines(bytes);
     const long count = lines.Count();
+
+    // The checker's own one-pass reader of 8-bit text gives the program's
+    // lines, and a superset of the characters it looks up in the fonts.
+    if (!bytes.starts_with("\xFF\xFE") && !bytes.starts_with("\xFE\xFF") &&
+        std::memchr(bytes.data(), '\0', std::min<std::size_t>(size, 4096)) == nullptr) {
+        const EightBitRead read = ReadEightBitStudy(bytes);
+        if (read.lines.Count() != count || !read.survey.characters) {
+            std::fprintf(stderr, "8-bit reader: %ld lines, not %ld\n", read.lines.Count(), count);
+            std::abort();
+        }
+        const std::vector<char32_t>& characters = *read.survey.characters;
+        for (long i = 0; i < count; ++i) {
+            const std::string line = lines.Line(i);
+            if (read.lines.Line(i) != line) {
+                std::fprintf(stderr, "8-bit reader: line %ld differs\n", i + 1);
+                std::abort();
+            }
+            ForEachNonAscii(line, [&](std::size_t, CodePoint c) {
+                // U+FFFD and C1 are findings of their own, not looked up.
+                if (c.value >= 0xA0 && c.value != 0xFFFD &&
+                    !std::binary_search(characters.begin(), characters.end(), c.value)) {
+                    std::fprintf(stderr, "8-bit reader: U+%04X not among the characters\n",
+                                 unsigned(c.value));
+                    std::abort();
+                }
+            });
+        }
+    }
     // Each picture gets a verdict, a size and the rest of its facts of its
     // own, from its path.
     constexpr std::size_t kVerdicts = static_cast<std::size_t>(PictureVerdict::TooSlow) + 1;
@@ -61,6 +96,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return std::string(title.substr(0, cut)) + std::string(kEllipsis);
     };
     settings.homeFolder = "/nonexistent/home";
+    // Some characters are boxes, some signs, some nothing.
+    settings.glyphCoverage = [](char32_t c, TextFace face) {
+        using Shows = CharacterLook::Shows;
+        const char32_t n = c + (face == TextFace::Title);
+        return CharacterLook{n % 5 == 0   ? Shows::Box
+                             : n % 7 == 0 ? Shows::Nothing
+                                          : Shows::Itself,
+                             "a font"};
+    };
+    std::vector<Finding> boxesLineByLine;
     std::ostringstream json;
     PrintStyle style;
     style.json = true;
@@ -77,6 +122,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         }
         printer.Print("s.qna", finding);
+        if (finding.kind == FindingKind::GlyphMissing) {
+            boxesLineByLine.push_back(finding);
+        }
     }
     printer.Finish();
     for (const char c : json.str()) {
@@ -87,6 +135,51 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (!IsValidUtf8(json.str())) {
         std::abort();
+    }
+
+    // --fix's rewrite, of the bytes as a file.
+    const std::filesystem::path file = "/nonexistent/s.qna";
+    const std::vector<Finding> before = CheckStudyText(bytes, file, settings);
+    // What one look at the study's characters spares must be no finding.
+    std::vector<Finding> boxes;
+    std::copy_if(before.begin(), before.end(), std::back_inserter(boxes),
+                 [](const Finding& f) { return f.kind == FindingKind::GlyphMissing; });
+    if (boxes != boxesLineByLine &&
+        !std::any_of(before.begin(), before.end(),
+                     [](const Finding& f) { return f.kind == FindingKind::Utf16WithoutBom; })) {
+        std::fprintf(stderr, "boxes: %zu found line by line, %zu after one look\n",
+                     boxesLineByLine.size(), boxes.size());
+        std::abort();
+    }
+    const FixedStudy fixed = FixStudy(bytes, before);
+    const auto fail = [](const char* why) {
+        std::fprintf(stderr, "--fix: %s\n", why);
+        std::abort();
+    };
+    if (fixed.linesFixed.empty() && fixed.bytes != bytes) {
+        fail("nothing was fixed, and yet the bytes changed");
+    }
+    const std::vector<Finding> after = CheckStudyText(fixed.bytes, file, settings);
+    // Where each line that was rewritten lies now, once the blank lines a
+    // CR CR LF made are gone: no sure fix is left to make there.
+    std::vector<long> rewritten;
+    long dropped = 0;
+    for (std::size_t i = 0; i < fixed.lines.size(); ++i) {
+        if (!fixed.lines[i].kept) {
+            ++dropped;
+        } else if (fixed.lines[i].after != fixed.lines[i].before) {
+            rewritten.push_back(long(i) + 1 - dropped);
+        }
+    }
+    for (const Finding& finding : after) {
+        if (finding.fix && finding.fix->certain &&
+            std::find(rewritten.begin(), rewritten.end(), finding.line) != rewritten.end()) {
+            fail("a line it rewrote has a sure fix left");
+        }
+    }
+    const FixedStudy again = FixStudy(fixed.bytes, after);
+    if (!again.linesFixed.empty() || again.bytes != fixed.bytes) {
+        fail("fixing again changed the study");
     }
     return 0;
 }

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "checker/quoted_text.h"
 #include "checker/tests/check_fixture.h"
 #include "testing/row_name.h"
 
@@ -66,7 +67,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "T\nQ-q\nP-pictures/femur.png\n",
                   {"s.qna:3: error: \"{studies}/pictures/femur.png\" is too big to show, at "
                    "6000 x 5600 pixels (135 MB once decoded)" +
-                       kNotice + " [picture-too-big]",
+                       kNotice +
+                       "; save it smaller, at most 5851 x 5461 pixels (the picture box shows 387 "
+                       "x 257, so twice that is plenty) [picture-too-big]",
                    BesideNote("{studies}/pictures/femur.png", "{lib}/pictures/femur.png")},
                   Beside("pictures/femur.png", "TooManyPixels 6000x5600 bytes=141120000"),
                   kOutside},
@@ -114,6 +117,45 @@ INSTANTIATE_TEST_SUITE_P(
                 Picture(f.root / "outside" / "secret.jpg", "Shown 600x420");
             },
             kOutside}),
+    RowName());
+
+// Opened by its name, a study's copy names a picture beside it by its whole
+// path, one picture to a line: a folder whose name holds a line break, or is
+// not UTF-8, cannot be written so. The window then looks in the library,
+// and the checker says which picture cannot be carried.
+struct NotCarriedCase {
+    const char* name;
+    const char* folder;
+    const char* why;
+};
+
+class NotCarriedTest : public ::testing::TestWithParam<NotCarriedCase> {};
+
+TEST_P(NotCarriedTest, SaysWhichPictureCannotBeCarried) {
+    const NotCarriedCase& c = GetParam();
+    CheckFixture fixture;
+    const fs::path folder = fixture.studies / c.folder;
+    Picture(folder / "pictures" / "femur.jpg", "Shown 600x420");
+    Picture(fixture.library / "pictures" / "femur.jpg", "Shown 600x420");
+    WriteFile(folder / "s.qna", "T\nQ-q\nP-pictures/femur.jpg\n");
+    const CheckSettings settings{fixture.library, FakeInspect, false};
+    EXPECT_EQ(Printed("s.qna", CheckStudyFile(folder / "s.qna", settings)),
+              std::vector<std::string>{
+                  "s.qna:3: warning: the picture beside the study, at " +
+                  Quote((folder / "pictures" / "femur.jpg").string(), kMostQuotedPathCharacters) +
+                  ", cannot be carried when the study is opened by its name, since " + c.why +
+                  ": the window looks for it in the library instead; rename the folder, or copy "
+                  "the picture into the library with the study [picture-not-carried]"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NotCarriedTest,
+    ::testing::Values(NotCarriedCase{"a_line_feed_in_the_folders_name", "new\nline",
+                                     "its path holds a line break"},
+                      NotCarriedCase{"a_carriage_return_in_the_folders_name", "old\rmac",
+                                     "its path holds a line break"},
+                      NotCarriedCase{"a_folder_name_that_is_not_utf8", "\xE9tudes",
+                                     "its path is not UTF-8"}),
     RowName());
 
 }  // namespace

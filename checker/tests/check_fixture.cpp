@@ -87,6 +87,20 @@ std::optional<std::string> FakeMeasureTitle(std::string_view title) {
     return std::string(title.substr(0, cut == 0 ? kLine - 1 : cut)) + std::string(kEllipsis);
 }
 
+CharacterLook FakeCoverage(char32_t c, TextFace) {
+    using Shows = CharacterLook::Shows;
+    if (c == 0x07) {
+        return {Shows::Itself, "wasy10"};
+    }
+    if (c == 0x0C || c == 0x200D) {
+        return {Shows::Nothing, ""};
+    }
+    if ((c >= 0x4E00 && c <= 0x9FFF) || c >= 0x1F400 || c < 0x20 || (c >= 0x7F && c < 0xA0)) {
+        return {Shows::Box, "Liberation Sans"};
+    }
+    return {Shows::Itself, "Liberation Sans"};
+}
+
 std::vector<std::string> Printed(std::string_view file, const std::vector<Finding>& findings) {
     std::vector<std::string> printed;
     for (const Finding& finding : findings) {
@@ -103,6 +117,7 @@ void ExpectFindings(const CheckCase& c) {
     CheckSettings settings{fixture.library, FakeInspect, c.verbose};
     settings.measureTitle = FakeMeasureTitle;
     settings.homeFolder = fixture.home;
+    settings.glyphCoverage = c.coverage;
 
     std::vector<std::string> expected;
     for (const std::string& finding : c.findings) {

@@ -59,7 +59,15 @@ struct CheckCase {
     const char* fileName = "s.qna";
     // Makes a big study when its row runs, in place of `study`.
     std::string (*makeStudy)() = nullptr;
+    // How the window draws characters; none for rows that do not look.
+    GlyphCoverage coverage{};
 };
+
+// Stands for the window's fonts: Chinese and Japanese characters (U+4E00
+// to U+9FFF) and the emoji from U+1F400 on are boxes, the bell is a sign
+// of "wasy10", a form feed and a zero-width joiner nothing, and every other
+// character itself, a control character but the bell a box.
+CharacterLook FakeCoverage(char32_t c, TextFace face);
 
 // Checks the study of `c` as CheckStudyFile does, with the fake loader and
 // title, and compares the findings.

@@ -26,8 +26,8 @@ namespace {
 class CommandLineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        WriteFile(library / "file10.qna", "T\nQ-q\n\n");  // a warning
-        WriteFile(library / "file2.qna", "T\nA-a\n");     // an error
+        WriteFile(library / "file10.qna", "T\nQ-q\n\n");   // a warning
+        WriteFile(library / "file2.qna", "T\nQ-q\nP-\n");  // an error
         WriteFile(library / ".hidden.qna", "");
         WriteFile(library / "notes.txt", "");
         WriteFile(studies / "clean.qna", "T\r\nQ-q\r\n");
@@ -60,10 +60,15 @@ protected:
 TEST_F(CommandLineTest, WithoutFilesChecksTheLibraryInTheOrderItIsListed) {
     const Run run = Check({});
     EXPECT_EQ(run.out,
-              fixture.Expand("{lib}/file2.qna:1: error: the study has no question: no line "
-                             "starts with \"Q-\" [no-question]\n"
+              fixture.Expand("{lib}/file2.qna:3: error: the picture line names no file: the step "
+                             "cannot show it, and shows the notice that the picture is not "
+                             "available [picture-no-path]\n"
                              "{lib}/file10.qna:3: warning: blank line: this step shows nothing "
-                             "new [blank-line]\n"));
+                             "new [blank-line]\n"
+                             "{lib}/.hidden.qna: warning: the name starts with \".\": the library "
+                             "does not list hidden files [unlisted-name]\n"
+                             "{lib}/notes.txt: warning: the name does not end in \".qna\": the "
+                             "library does not list it [unlisted-name]\n"));
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "");
 }
@@ -103,6 +108,33 @@ INSTANTIATE_TEST_SUITE_P(
                     "{lib}: error: the library cannot be listed (Too many levels of symbolic "
                     "links): Larkspan's Studies list shows nothing [folder-unreadable]\n",
                     "", 1},
+        // The Studies list leaves these out; the check names each, with why.
+        LibraryCase{"files_the_studies_list_leaves_out_are_named",
+                    [](const fs::path& library) {
+                        fs::create_directories(library / "pictures" / "more.qna");
+                        WriteFile(library / "anatomy.qna", "T\nQ-q\n");
+                        WriteFile(library / "physics.qna.txt", "T\nQ-q\n");
+                        WriteFile(library / ".hidden.qna", "T\nQ-q\n");
+                        WriteFile(library / "anatomy.qna ", "T\nQ-q\n");
+                        WriteFile(library / "chemistry.txt", "T\nQ-q\n");
+                        WriteFile(library / "heart.jpg", "a picture");
+                        fs::create_directory(library / "folder.qna");
+                        fs::create_symlink("nowhere.qna", library / "gone.qna");
+                    },
+                    "{lib}/.hidden.qna: warning: the name starts with \".\": the library does not "
+                    "list hidden files [unlisted-name]\n"
+                    "{lib}/anatomy.qna : warning: the name ends in \" \" after \".qna\": the "
+                    "library does not list it; rename it \"anatomy.qna\" [unlisted-name]\n"
+                    "{lib}/chemistry.txt: warning: the name does not end in \".qna\": the library "
+                    "does not list it [unlisted-name]\n"
+                    "{lib}/folder.qna: warning: is a folder, not a study: the library lists only "
+                    "files [unlisted-name]\n"
+                    "{lib}/gone.qna: warning: is a link to nothing: the library does not list it "
+                    "[unlisted-name]\n"
+                    "{lib}/physics.qna.txt: warning: the name ends in \".txt\", not \".qna\" (a "
+                    "file manager that hides extensions shows it as \"physics.qna\"): the library "
+                    "does not list it; rename it \"physics.qna\" [unlisted-name]\n",
+                    "", 0},
         LibraryCase{"a_library_that_is_a_file_is_an_error",
                     [](const fs::path& library) { WriteFile(library, "T\nQ-q\n"); },
                     "{lib}: error: the library cannot be listed (Not a directory): Larkspan's "
@@ -203,38 +235,46 @@ INSTANTIATE_TEST_SUITE_P(
                    0},
         OptionCase{"json_for_tools",
                    {"--format=json", "{studies}/wrong.qna", "{studies}/warned.qna"},
-                   "[\n"
+                   "{\"version\": \"1.2.3\", \"findings\": [\n"
                    "{\"file\": \"{studies}/wrong.qna\", \"line\": 3, \"column\": null, "
-                   "\"severity\": \"error\", \"code\": \"picture-missing\", \"message\": \"no "
-                   "picture at \\\"/nowhere.jpg\\\": the step cannot show it, and shows the "
-                   "notice that the picture is not available\"},\n"
+                   "\"end_column\": null, \"severity\": \"error\", \"code\": \"picture-missing\", "
+                   "\"message\": \"no picture at \\\"/nowhere.jpg\\\": the step cannot show it, "
+                   "and shows the notice that the picture is not available\"},\n"
                    "{\"file\": \"{studies}/warned.qna\", \"line\": 3, \"column\": 1, "
-                   "\"severity\": \"warning\", \"code\": \"lower-case-marker\", \"message\": "
-                   "\"\\\"q-\\\" is no marker, only \\\"Q-\\\" is: this step shows nothing "
-                   "new\"}\n"
-                   "]\n",
+                   "\"end_column\": 3, \"severity\": \"warning\", \"code\": "
+                   "\"lower-case-marker\", \"message\": \"\\\"q-\\\" is no marker, only "
+                   "\\\"Q-\\\" is: this step shows nothing new\", \"fix\": {\"line\": 3, "
+                   "\"text\": \"Q-x\", \"automatic\": true}}\n"
+                   "]}\n",
                    1},
-        OptionCase{"json_of_a_clean_study", {"--format", "json", "{studies}/clean.qna"}, "[]\n", 0},
-        OptionCase{"json_keeps_a_name_that_is_no_text_valid",
-                   {"--format=json", "{studies}/new\nline.qna"},
-                   "[\n{\"file\": \"{studies}/new\\u000aline.qna\", \"line\": 1, \"column\": "
-                   "null, \"severity\": \"error\", \"code\": \"no-question\", \"message\": \"the "
-                   "study has no question: no line starts with \\\"Q-\\\"\"}\n]\n",
-                   1,
-                   "",
-                   false,
-                   false,
-                   [](const fs::path& studies) { WriteFile(studies / "new\nline.qna", "T\n"); }},
-        OptionCase{"json_escapes_a_tab_and_a_c1_control_in_a_name",
-                   {"--format=json", "{studies}/a\xC2\x85\tb.qna"},
-                   "[\n{\"file\": \"{studies}/a\\u0085\\u0009b.qna\", \"line\": 1, \"column\": "
-                   "null, \"severity\": \"error\", \"code\": \"no-question\", \"message\": \"the "
-                   "study has no question: no line starts with \\\"Q-\\\"\"}\n]\n",
-                   1,
-                   "",
-                   false,
-                   false,
-                   [](const fs::path& studies) { WriteFile(studies / "a\xC2\x85\tb.qna", "T\n"); }},
+        OptionCase{"json_of_a_clean_study",
+                   {"--format", "json", "{studies}/clean.qna"},
+                   "{\"version\": \"1.2.3\", \"findings\": []}\n",
+                   0},
+        OptionCase{
+            "json_keeps_a_name_that_is_no_text_valid",
+            {"--format=json", "{studies}/new\nline.qna"},
+            "{\"version\": \"1.2.3\", \"findings\": [\n{\"file\": "
+            "\"{studies}/new\\u000aline.qna\", \"line\": 1, \"column\": null, \"end_column\": "
+            "null, \"severity\": \"note\", \"code\": \"no-question\", \"message\": \"the "
+            "study has no question: no line starts with \\\"Q-\\\"\"}\n]}\n",
+            0,
+            "",
+            false,
+            false,
+            [](const fs::path& studies) { WriteFile(studies / "new\nline.qna", "T\n"); }},
+        OptionCase{
+            "json_escapes_a_tab_and_a_c1_control_in_a_name",
+            {"--format=json", "{studies}/a\xC2\x85\tb.qna"},
+            "{\"version\": \"1.2.3\", \"findings\": [\n{\"file\": "
+            "\"{studies}/a\\u0085\\u0009b.qna\", \"line\": 1, \"column\": null, \"end_column\": "
+            "null, \"severity\": \"note\", \"code\": \"no-question\", \"message\": \"the "
+            "study has no question: no line starts with \\\"Q-\\\"\"}\n]}\n",
+            0,
+            "",
+            false,
+            false,
+            [](const fs::path& studies) { WriteFile(studies / "a\xC2\x85\tb.qna", "T\n"); }},
         OptionCase{"colour_on_a_terminal",
                    {"{studies}/warned.qna", "{studies}/wrong.qna"},
                    "\x1B[1m{studies}/warned.qna:3:1:\x1B[m \x1B[1;35mwarning:\x1B[m \"q-\" is no "
@@ -267,17 +307,17 @@ INSTANTIATE_TEST_SUITE_P(
                    true},
         OptionCase{"no_colour_in_json_on_a_terminal",
                    {"--format=json", "{studies}/clean.qna"},
-                   "[]\n",
+                   "{\"version\": \"1.2.3\", \"findings\": []}\n",
                    0,
                    "",
                    true},
         OptionCase{"a_hyphen_reads_standard_input",
                    {"-"},
-                   "-:1: error: the study has no question: no line starts with \"Q-\" "
+                   "-:1: note: the study has no question: no line starts with \"Q-\" "
                    "[no-question]\n"
                    "-:2:1: warning: \"q-\" is no marker, only \"Q-\" is: this step shows nothing "
                    "new [lower-case-marker]\n",
-                   1,
+                   0,
                    "T\nq-x\n"},
         OptionCase{"a_folder_is_checked_whole_in_the_order_it_is_listed",
                    {"{studies}"},
@@ -296,9 +336,9 @@ INSTANTIATE_TEST_SUITE_P(
         // leaves the terminal as it was.
         OptionCase{"a_name_with_a_newline_is_quoted",
                    {"{studies}/new\nline.qna"},
-                   "\"{studies}/new\xEF\xBF\xBDline.qna\":1: error: the study has no question: "
+                   "\"{studies}/new\xEF\xBF\xBDline.qna\":1: note: the study has no question: "
                    "no line starts with \"Q-\" [no-question]\n",
-                   1,
+                   0,
                    "",
                    false,
                    false,
@@ -306,18 +346,18 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{
             "a_name_with_an_escape_sequence_is_quoted",
             {"{studies}/\x1B]0;title\x07.qna"},
-            "\"{studies}/\xEF\xBF\xBD]0;title\xEF\xBF\xBD.qna\":1: error: the study has no "
+            "\"{studies}/\xEF\xBF\xBD]0;title\xEF\xBF\xBD.qna\":1: note: the study has no "
             "question: no line starts with \"Q-\" [no-question]\n",
-            1,
+            0,
             "",
             false,
             false,
             [](const fs::path& studies) { WriteFile(studies / "\x1B]0;title\x07.qna", "T\n"); }},
         OptionCase{"a_name_that_is_not_utf8_is_quoted",
                    {"{studies}/caf\xE9.qna"},
-                   "\"{studies}/caf\xEF\xBF\xBD.qna\":1: error: the study has no question: no "
+                   "\"{studies}/caf\xEF\xBF\xBD.qna\":1: note: the study has no question: no "
                    "line starts with \"Q-\" [no-question]\n",
-                   1,
+                   0,
                    "",
                    false,
                    false,
@@ -402,7 +442,14 @@ TEST_P(UsageTest, AWrongCommandLineExitsTwo) {
 INSTANTIATE_TEST_SUITE_P(
     Table, UsageTest,
     ::testing::Values(
-        UsageCase{"an_unknown_option", {"--fix"}, "unknown option '--fix'"},
+        UsageCase{"an_unknown_option", {"--fixes"}, "unknown option '--fixes'"},
+        UsageCase{"a_dry_run_without_fix", {"--dry-run"}, "option '--dry-run' goes with '--fix'"},
+        UsageCase{"a_dry_run_in_json",
+                  {"--fix", "--dry-run", "--format=json"},
+                  "'--dry-run' prints a difference, not JSON"},
+        UsageCase{"fixing_standard_input",
+                  {"--fix", "-"},
+                  "'--fix' rewrites files, and standard input is none"},
         UsageCase{"an_unknown_short_option", {"-x"}, "unknown option '-x'"},
         UsageCase{"an_unknown_format", {"--format=xml"}, "unknown format 'xml': text or json"},
         UsageCase{"an_unknown_colour_choice",
@@ -426,14 +473,14 @@ TEST_F(CommandLineTest, AfterTwoHyphensEverythingIsAFile) {
     EXPECT_EQ(run.out,
               "-v:1: warning: the name does not end in \".qna\": the library does not list it "
               "[unlisted-name]\n"
-              "-v:1: error: the study has no question: no line starts with \"Q-\" "
+              "-v:1: note: the study has no question: no line starts with \"Q-\" "
               "[no-question]\n"
               "-v:2:1: warning: \"q-\" is no marker, only \"Q-\" is: this step shows nothing new "
               "[lower-case-marker]\n"
               "-:1: warning: the name does not end in \".qna\": the library does not list it "
               "[unlisted-name]\n"
               "-:3: warning: blank line: this step shows nothing new [blank-line]\n");
-    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.status, 0);
 }
 
 // A picture that a thousand lines name, in one study or in many, costs one

@@ -133,7 +133,10 @@ TEST_F(CheckerProgramTest, JudgesEachPictureAsTheWindowsLoaderDoes) {
                   "letter.jpg\" is not a picture that Larkspan reads" + notice +
                   " (JPEG suits best) [picture-unknown]\n" + at + "5: error: \"" + pictures +
                   "huge.png\" is too big to show, at 6000 x 5600 pixels (129 MB once decoded)" +
-                  notice + " [picture-too-big]\n" + at + "6: error: \"" + pictures +
+                  notice +
+                  "; save it smaller, at most 5995 x 5596 pixels (the picture box shows 387 x "
+                  "257, so twice that is plenty) [picture-too-big]\n" +
+                  at + "6: error: \"" + pictures +
                   "scans.jpg\" takes too long to decode, a progressive JPEG of too many scans" +
                   notice + " [picture-too-slow]\n" + at +
                   "7: note: the picture is 400 x 600 pixels and is stretched to the picture "
@@ -162,9 +165,57 @@ TEST_F(CheckerProgramTest, TellsOfDamagedAndDeepPictures) {
                            pictures +
                            "deep.png\" is too big to show, at 4200 x 4200 pixels (135 MB once "
                            "decoded): the step cannot show it, and the picture of line 3 stays "
-                           "in view [picture-too-big]\n");
+                           "in view; save it smaller, at most 4096 x 4096 pixels (the picture box "
+                           "shows 387 x 257, so twice that is plenty) [picture-too-big]\n");
     EXPECT_EQ(ran.err, "");
     EXPECT_EQ(ran.status, 1);
+}
+
+// Two frames of a grey 2 x 2 GIF, each a frame of its own.
+std::string TwoFrameGif() {
+    const std::string frame =
+        std::string("\x21\xF9\x04\x00\x0A\x00\x00\x00", 8) +           // 0.1 s a frame
+        std::string("\x2C\x00\x00\x00\x00\x02\x00\x02\x00\x00", 10) +  // the image
+        std::string("\x02\x02\x44\x01\x00", 5);                        // its pixels
+    return std::string("GIF89a\x02\x00\x02\x00\x80\x00\x00", 13) +
+           std::string("\x80\x80\x80\xFF\xFF\xFF", 6) + frame + frame + "\x3B";
+}
+
+// What the loader refuses alike, told apart by the file's bytes; an
+// animation, of which the window shows the first frame; and libpng's own
+// words, which never reach standard error.
+TEST_F(CheckerProgramTest, TellsEmptyCutShortAndAnimatedPicturesApart) {
+    fs::create_directories(library / "pictures");
+    WriteFile(library / "pictures" / "empty.jpg", "");
+    const std::string png = GradientPng(600, 420, false, false);
+    WriteFile(library / "pictures" / "cut.png", png.substr(0, png.size() / 2));
+    WriteFile(library / "pictures" / "moving.gif", TwoFrameGif());
+    WriteFile(root / "p.qna",
+              "T\nQ-q\nP-pictures/empty.jpg\nP-pictures/cut.png\nP-pictures/moving.gif\n");
+    const ProgramRun ran = Check({"--ignore=picture-stretched", "p.qna"});
+    const std::string pictures = library.string() + "/pictures/";
+    const std::string notice =
+        ": the step cannot show it, and shows the notice that the picture is not available";
+    EXPECT_EQ(ran.out,
+              "p.qna:3: error: \"" + pictures + "empty.jpg\" is an empty file, not a picture" +
+                  notice + " [picture-unknown]\n" + "p.qna:4: error: \"" + pictures +
+                  "cut.png\" is a PNG cut short, of which Larkspan reads nothing" + notice +
+                  "; copy or save it again [picture-unknown]\n" + "p.qna:5: note: \"" + pictures +
+                  "moving.gif\" is animated, and the window shows only its first frame "
+                  "[picture-animated]\n");
+    EXPECT_EQ(ran.err, "");
+    EXPECT_EQ(ran.status, 1);
+}
+
+// Measured with the window's fonts and the fonts Qt falls back to: U+0378
+// is no character at all, so that no font has it, here or anywhere.
+TEST_F(CheckerProgramTest, NamesACharacterNoFontDraws) {
+    WriteFile(root / "g.qna", "T\nQ-caf\xC3\xA9 \xCD\xB8\n");
+    const ProgramRun ran = Check({"g.qna"});
+    EXPECT_EQ(ran.out,
+              "g.qna:2:8: warning: the question holds a character that no font installed for the "
+              "window can draw, shown as a box: \"\xCD\xB8\" (U+0378) [glyph-missing]\n");
+    EXPECT_EQ(ran.status, 0);
 }
 
 // Measured with the title label's own font: a title the label holds passes,

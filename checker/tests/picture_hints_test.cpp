@@ -147,6 +147,27 @@ INSTANTIATE_TEST_SUITE_P(
                   "T\nQ-q\nP-pictures/ok.jpg \t\n",
                   {},
                   [](const CheckFixture& f) { InLibrary(f, "pictures/ok.jpg"); }},
+        // The suggested line keeps the folder's "Q-" through the step's
+        // removal of markers, which "P-Q-A/slide.jpg" would not.
+        CheckCase{"a_folder_named_like_markers",
+                  "T\nQ-q\nP-Q-A/slide.jpg\n",
+                  {"s.qna:3:3: warning: \"Q-\" in the path is removed: the picture is looked "
+                   "for at \"A/slide.jpg\" [marker-removed]",
+                   Missing("{lib}/A/slide.jpg",
+                           "; there is a picture of that name at \"{lib}/Q-A/slide.jpg\": write "
+                           "\"P-QQ--A/slide.jpg\"")},
+                  [](const CheckFixture& f) { InLibrary(f, "Q-A/slide.jpg"); }},
+        CheckCase{"a_picture_on_the_web",
+                  "T\nQ-q\nP-https://example.org/img/heart%20big.jpg?size=2\n",
+                  {Missing("{lib}/https://example.org/img/heart%20big.jpg?size=2",
+                           "; it is a web address: Larkspan shows only pictures on this computer: "
+                           "save the picture into the library's folder \"pictures\" and write "
+                           "\"P-pictures/heart big.jpg\"")}},
+        // The system reads a path only up to a NUL: "/" is there, but no
+        // line names it with one.
+        CheckCase{"a_path_with_a_nul_names_no_file",
+                  std::string("T\nQ-q\nP-\\\0x.jpg\n", 15),
+                  {Missing("{lib}/\\\xEF\xBF\xBDx.jpg", "")}},
         CheckCase{"a_marker_in_a_picture_path",
                   "T\nQ-q\nP-pictures/Q-A/x.jpg\n",
                   {"s.qna:3:12: warning: \"Q-\" in the path is removed: the picture is looked "

@@ -123,8 +123,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {"s.qna:2:10: warning: \"A-\" further on in the line is removed: shown as "
                    "\"X\xEF\xBF\xBD[2JY \xEF\xBF\xBD\tZ\xEF\xBF\xBD!\" [marker-removed]",
                    "s.qna:2:4: warning: the question holds 3 control characters, the first "
-                   "U+001B (escape), which the window shows as boxes or leaves out: shown as "
-                   "\"X\xEF\xBF\xBD[2JY \xEF\xBF\xBD\tZ\xEF\xBF\xBD!\" [control-character]"}},
+                   "U+001B (escape), which the window shows as a box: shown as "
+                   "\"X\xE2\x90\x9B[2JY \xE2\x90\xA1\tZ\xE2\x90\x80!\", where \xE2\x90\x9B "
+                   "stands for it [control-character]"}},
         CheckCase{"an_empty_question_and_answer",
                   "T\nQ-\nA- \n",
                   {"s.qna:2: warning: the question is empty: its card shows only the heading "
@@ -173,16 +174,18 @@ INSTANTIATE_TEST_SUITE_P(
                   {"s.qna:1:1: warning: the first line is the study's title, but it starts with "
                    "\"Q-\": the title reads \"Q-How much is 1 + 1\" and its step shows it as a "
                    "question; is the title line missing? [marker-in-title]"}},
-        CheckCase{"no_question_at_all",
-                  "SLIDES\nA-a\nP-pictures/ok.jpg\n",
-                  {"s.qna:1: error: the study has no question: no line starts with \"Q-\" "
-                   "[no-question]"},
+        // The window steps through any lines: a study of pictures is a
+        // slideshow, no error.
+        CheckCase{"a_study_of_pictures_is_a_slideshow",
+                  "SLIDES\nP-pictures/ok.jpg\nP-pictures/ok.jpg\n",
+                  {"s.qna:1: note: the study has no question, only pictures: it steps through "
+                   "them as a slideshow [no-question]"},
                   [](const CheckFixture& f) {
                       Picture(f.library / "pictures" / "ok.jpg", "Shown 600x420");
                   }},
         CheckCase{"a_title_alone_has_no_question",
                   "TITLE",
-                  {"s.qna:1: error: the study has no question: no line starts with \"Q-\" "
+                  {"s.qna:1: note: the study has no question: no line starts with \"Q-\" "
                    "[no-question]"}},
         CheckCase{"an_empty_file",
                   "",
@@ -227,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "reads" +
                        kNotice + " (JPEG suits best) [picture-unknown]",
                    "s.qna:5: error: \"{lib}/pictures/3.jpg\" is too big a file to be shown" +
-                       kNotice + " [picture-too-big]",
+                       kNotice + "; Larkspan reads picture files of up to 128 MB [picture-too-big]",
                    "s.qna:6: error: \"{lib}/pictures/4.png\" is too big to show, at 6000 x 5600 "
                    "pixels" +
                        kNotice + " [picture-too-big]",
@@ -267,7 +270,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "T\nQ-q\nP-pictures/deep.png\n",
                   {"s.qna:3: error: \"{lib}/pictures/deep.png\" is too big to show, at 4200 x "
                    "4200 pixels (135 MB once decoded)" +
-                   kNotice + " [picture-too-big]"},
+                   kNotice +
+                   "; save it smaller, at most 4096 x 4096 pixels (the picture box shows 387 x "
+                   "257, so twice that is plenty) [picture-too-big]"},
                   [](const CheckFixture& f) {
                       Picture(f.library / "pictures" / "deep.png",
                               "TooManyPixels 4200x4200 bytes=141120000");
@@ -321,24 +326,25 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"an_undefined_byte_of_windows_1252",
                   "T\r\nA-\x81 ok\r\nQ-q\r\n",
                   {"s.qna:2:3: warning: the answer shows \"\xEF\xBF\xBD\" where its file held "
-                   "bytes that are no text: shown as \"\xEF\xBF\xBD OK\" "
-                   "[replacement-character]"}},
+                   "bytes that are no text: shown as \"\xEF\xBF\xBD OK\"; Windows-1252, which "
+                   "Larkspan reads a line that is not UTF-8 as, has no character for that byte: "
+                   "save the study as UTF-8 [replacement-character]"}},
         CheckCase{"a_vertical_tab_shows_as_a_box",
                   "T\nQ-a\vb\n",
                   {"s.qna:2:4: warning: the question holds a control character, U+000B "
                    "(vertical tab), which the window shows as a box: shown as "
-                   "\"A\xEF\xBF\xBD"
-                   "B\" [control-character]"}},
+                   "\"A\xE2\x90\x8B"
+                   "B\", where \xE2\x90\x8B stands for it [control-character]"}},
         CheckCase{"a_null_shows_as_a_box",
                   "T\nQ-q\nA-a\0b\n"s,
                   {"s.qna:3:4: warning: the answer holds a control character, U+0000 (null), "
-                   "which the window shows as a box: shown as \"A\xEF\xBF\xBD"
-                   "B\" [control-character]"}},
+                   "which the window shows as a box: shown as \"A\xE2\x90\x80"
+                   "B\", where \xE2\x90\x80 stands for it [control-character]"}},
         CheckCase{"a_form_feed_does_not_show",
                   "T\nQ-one\ftwo\n",
                   {"s.qna:2:6: warning: the question holds a control character, U+000C (form "
-                   "feed), which the window does not show: shown as \"ONE\xEF\xBF\xBDTWO\" "
-                   "[control-character]"}},
+                   "feed), which the window does not show: shown as \"ONE\xE2\x90\x8CTWO\", "
+                   "where \xE2\x90\x8C stands for it [control-character]"}},
         CheckCase{"a_c1_control_character",
                   "T\nQ-x\xC2\x85y\n",
                   {"s.qna:2:4: warning: the question holds a control character, U+0085, which "
@@ -347,8 +353,8 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"an_escape_in_the_title",
                   "T\x1B[31m\nQ-q\n",
                   {"s.qna:1:2: warning: the title holds a control character, U+001B (escape), "
-                   "which the window shows as a box: shown as \"T\xEF\xBF\xBD[31m\" "
-                   "[control-character]"}},
+                   "which the window shows as a box: shown as \"T\xE2\x90\x9B[31m\", where "
+                   "\xE2\x90\x9B stands for it [control-character]"}},
         // CR CR LF: every line end read as two, said once for the file.
         CheckCase{"lines_that_end_in_cr_cr_lf",
                   "T\r\r\nQ-q\r\r\n\r\nA-a\r\r\n",
@@ -376,6 +382,13 @@ INSTANTIATE_TEST_SUITE_P(
                   .findings = {".s.qna:1: warning: the name starts with \".\": the library "
                                "does not list hidden files [unlisted-name]"},
                   .fileName = ".s.qna"},
+        // Named one by one, as the library check names them.
+        CheckCase{.name = "a_name_with_a_blank_after_qna",
+                  .study = "T\nQ-q\n",
+                  .findings = {"anatomy.qna :1: warning: the name ends in \" \" after \".qna\": "
+                               "the library does not list it; rename it \"anatomy.qna\" "
+                               "[unlisted-name]"},
+                  .fileName = "anatomy.qna "},
         CheckCase{.name = "the_current_study_by_its_name",
                   .study = "T\nQ-q\n",
                   .findings = {},

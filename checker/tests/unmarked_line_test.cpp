@@ -94,6 +94,32 @@ INSTANTIATE_TEST_SUITE_P(
                   {Foreign("answer -", "A-", "A-two")}},
         CheckCase{
             "a_numbered_list", "T\nQ-q\n1. Q-How much\n", {Foreign("1. Q-", "Q-", "Q-How much")}},
+        CheckCase{"a_numbered_list_without_a_blank",
+                  "T\nQ-q\n1.Q-How much\n",
+                  {Foreign("1.Q-", "Q-", "Q-How much")}},
+        CheckCase{"a_markdown_heading",
+                  "T\nQ-q\n## Q- How much\n",
+                  {Foreign("## Q-", "Q-", "Q-How much")}},
+        CheckCase{"an_en_dash_for_a_list_mark",
+                  "T\nQ-q\n\xE2\x80\x93 Q-How much\n",
+                  {Foreign("\xE2\x80\x93 Q-", "Q-", "Q-How much")}},
+        CheckCase{"a_small_square_for_a_list_mark",
+                  "T\nQ-q\n\xE2\x96\xAA A-two\n",
+                  {Foreign("\xE2\x96\xAA A-", "A-", "A-two")}},
+        CheckCase{"a_number_after_the_letter",
+                  "T\nQ-q\nQ1- How much\n",
+                  {Foreign("Q1-", "Q-", "Q-How much")}},
+        CheckCase{"the_hebrew_maqaf_for_a_hyphen",
+                  "T\nQ-q\nQ\xD6\xBE\xD7\x9E\xD7\x94\n",
+                  {Foreign("Q\xD6\xBE", "Q-", "Q-\xD7\x9E\xD7\x94")}},
+        CheckCase{"a_markdown_picture",
+                  "T\nQ-q\n![The heart](pictures/heart.jpg)\n",
+                  {Foreign("![The heart](", "P-", "P-pictures/heart.jpg")}},
+        // Written as suggested, the line must show its text whole: the
+        // step would take "A-" out of "Which is A-positive".
+        CheckCase{"a_suggested_line_keeps_a_marker_in_its_text",
+                  "T\nQ-q\nQ: Which is A-positive\n",
+                  {Foreign("Q:", "Q-", "Q-Which is AA--positive")}},
         CheckCase{
             "markdown_bold", "T\nQ-q\n**Q-**How much\n", {Foreign("**Q-**", "Q-", "Q-How much")}},
         CheckCase{
