@@ -34,11 +34,21 @@ CharacterDrawing HowDrawn(char32_t character, const QFont& font) {
     layout.endLayout();
     CharacterDrawing drawing{CharacterDrawing::Drawn::AsNothing, {}};
     for (const QGlyphRun& run : layout.glyphRuns()) {
+        // Where no installed font has the script at all, Qt draws boxes of
+        // its own, from an engine with no font behind it: its glyphs are not
+        // 0, and it has no family to be named by (asking for one crashes).
+        const QRawFont font = run.rawFont();
+        if (!font.isValid() || font.fontTable("cmap").isEmpty()) {
+            if (!run.glyphIndexes().isEmpty()) {
+                return {CharacterDrawing::Drawn::AsBox, {}};
+            }
+            continue;
+        }
         for (const quint32 glyph : run.glyphIndexes()) {
             if (glyph == 0) {
-                return {CharacterDrawing::Drawn::AsBox, run.rawFont().familyName().toStdString()};
+                return {CharacterDrawing::Drawn::AsBox, font.familyName().toStdString()};
             }
-            drawing = {CharacterDrawing::Drawn::AsGlyph, run.rawFont().familyName().toStdString()};
+            drawing = {CharacterDrawing::Drawn::AsGlyph, font.familyName().toStdString()};
         }
     }
     // A glyph that takes no room, as a symbol font gives some C1 controls,

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <QGlyphRun>
+#include <QRawFont>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTextLayout>
@@ -44,6 +45,11 @@ bool ShowsABox(QTextEdit* area) {
         const QTextLayout* layout = block.layout();
         for (int i = 0; i < layout->lineCount(); ++i) {
             for (const QGlyphRun& run : layout->lineAt(i).glyphRuns()) {
+                // Qt's own boxes, where no installed font has the script:
+                // drawn by an engine with no font data behind it.
+                if (run.rawFont().fontTable("cmap").isEmpty() && !run.glyphIndexes().isEmpty()) {
+                    return true;
+                }
                 for (const quint32 glyph : run.glyphIndexes()) {
                     if (glyph == 0) {
                         return true;
@@ -100,7 +106,11 @@ INSTANTIATE_TEST_SUITE_P(
                       {"\xE6\x97\xA5", "\xE6\x9C\xAC", "\xE3\x81\x82", "\xF0\x9F\x98\x80",
                        "\xF0\x9F\x91\xA9", "\xF0\x9F\x91\xA9\xE2\x80\x8D\xE2\x9A\x95\xEF\xB8\x8F"}},
         AgreementCase{"accents_hebrew_and_arabic",
-                      {"\xC3\xA9", "\xC5\x99", "\xD7\x90", "\xD8\xA7", "\xE2\x82\xAC"}}),
+                      {"\xC3\xA9", "\xC5\x99", "\xD7\x90", "\xD8\xA7", "\xE2\x82\xAC"}},
+        // A script that many machines have no font for at all (Gurmukhi, as
+        // Debian's Punjabi vocabularies hold), where Qt draws boxes of its
+        // own rather than a font's.
+        AgreementCase{"a_script_no_font_has", {"\xE0\xA8\xAB", "\xE0\xA8\xB2", "B"}}),
     RowName());
 
 }  // namespace
