@@ -4,6 +4,7 @@
 
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -22,6 +23,7 @@ struct OpenedStudy {
         Unreadable,  // refused, for the reason in `detail` when the system gave one
         Empty,       // read, but holds no line
         NotCopied,   // the current study could not be replaced
+        NotInTime,   // not read within kOpenStudyWait: a share that stopped answering
     };
     Outcome outcome = Outcome::Opened;
     std::string detail;
@@ -30,6 +32,10 @@ struct OpenedStudy {
     // the library instead.
     int picturesLeftBehind = 0;
 };
+
+// How long the program waits, before its window shows, for the study named
+// on its command line.
+inline constexpr std::chrono::seconds kOpenStudyWait{5};
 
 // A picture that a study names by a relative path, as it lies beside the
 // study: opened by its name, a study outside the library shows it from
