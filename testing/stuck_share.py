@@ -1,16 +1,15 @@
-#!/ usr / bin / python3
+#!/usr/bin/python3
 
-#SPDX - FileCopyrightText : the Larkspan developers
+# SPDX-FileCopyrightText: the Larkspan developers
 #
-#SPDX - License - Identifier : MIT
+# SPDX-License-Identifier: MIT
 
-""
-    "A share that stops answering, for the tests of what a read that never
-    returns does to the program.
+"""A share that stops answering, for the tests of what a read that never
+returns does to the program.
 
-    Mounts FOLDER read -
-    only at MOUNT_POINT through FUSE(Debian's python3-fusepy and fuse3)
-        .A read of a file named after-- stuck does not return until it is let go; everything else reads as FOLDER holds it.
+Mounts FOLDER read-only at MOUNT_POINT through FUSE (Debian's python3-fusepy
+and fuse3). A read of a file named after --stuck does not return until it is
+let go; everything else reads as FOLDER holds it.
 
     stuck_share.py FOLDER MOUNT_POINT [--direct-io] [--stuck NAME]...
 
@@ -32,7 +31,6 @@ Where no FUSE mount can be had it says why on standard error and exits 77.
 import errno
 import os
 import shutil
-import stat
 import subprocess
 import sys
 import threading
@@ -78,26 +76,24 @@ class StuckShare(Operations):
 
     def getattr(self, path, fh=None):
         try:
-            info
-            = os.lstat(self._real(path)) except OSError as error : raise FuseOSError(
-                                                                       error.errno) return {
-            key: getattr(info, key) for key in (
+            info = os.lstat(self._real(path))
+        except OSError as error:
+            raise FuseOSError(error.errno)
+        return {key: getattr(info, key) for key in (
             "st_mode", "st_nlink", "st_size", "st_uid", "st_gid", "st_atime", "st_mtime",
-            "st_ctime")
-            }
+            "st_ctime")}
 
-def readdir(self, path, fh)
-    : return [ ".", ".." ] + os.listdir(self._real(path))
+    def readdir(self, path, fh):
+        return [".", ".."] + os.listdir(self._real(path))
 
-                                 def readlink(self, path)
-    : return os.readlink(self._real(path))
+    def readlink(self, path):
+        return os.readlink(self._real(path))
 
-          def statfs(self, path)
-    : info = os.statvfs(self._real(path)) return {
-key: getattr(info, key) for key in (
+    def statfs(self, path):
+        info = os.statvfs(self._real(path))
+        return {key: getattr(info, key) for key in (
             "f_bavail", "f_bfree", "f_blocks", "f_bsize", "f_favail", "f_ffree", "f_files",
-            "f_flag", "f_frsize", "f_namemax")
-}
+            "f_flag", "f_frsize", "f_namemax")}
 
     def open(self, path, flags):
         if flags & (os.O_WRONLY | os.O_RDWR):
@@ -116,8 +112,8 @@ key: getattr(info, key) for key in (
         os.close(fh)
 
     def __call__(self, op, *args):
-#"release" is FUSE 's name for closing a file; this class' s own
-#release lets reads go on.
+        # "release" is FUSE's name for closing a file; this class's own
+        # release lets reads go on.
         if op == "release":
             return self.release_file(args[1])
         return super().__call__(op, *args)
@@ -166,11 +162,13 @@ def main():
     share = StuckShare(os.path.abspath(folder), stuck)
     threading.Thread(target=take_commands, args=(share, mount_point), daemon=True).start()
     try:
-        options
-        = {"direct_io" : True} if direct_io else {}
-    FUSE(share, mount_point, foreground = True, nothreads = False, ro = True, **options)
-    except RuntimeError as error
-        : print("FUSE could not mount here (%s)" % error, file = sys.stderr) return 77 return 0
+        options = {"direct_io": True} if direct_io else {}
+        FUSE(share, mount_point, foreground=True, nothreads=False, ro=True, **options)
+    except RuntimeError as error:
+        print("FUSE could not mount here (%s)" % error, file=sys.stderr)
+        return 77
+    return 0
 
-          if __name__
-          == "__main__" : sys.exit(main())
+
+if __name__ == "__main__":
+    sys.exit(main())
