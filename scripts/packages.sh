@@ -44,13 +44,14 @@ SOUND_PACKAGES=(pulseaudio pulseaudio-utils)
 # TIFF readers, whose decoders the picture loader must keep in bounds,
 # the desktop's tools that find a study's file type and open it, with a
 # display, the Orca screen reader with its accessibility bus, a private
-# D-Bus session, a window manager and key presses to study under it, and
-# the speech stack with a sound server to hear Read Aloud.
+# D-Bus session, a window manager and key presses to study under it, the
+# speech stack with a sound server to hear Read Aloud, and FUSE with
+# Python's binding to it for a share that stops answering.
 TEST_PACKAGES=("${GTEST_PACKAGES[@]}" desktop-file-utils appstream man-db reuse clang-format
     "${FUZZ_PACKAGES[@]}" weston qt6-wayland qt6-image-formats-plugins
     xdg-utils libfile-mimeinfo-perl libglib2.0-bin shared-mime-info xvfb
     orca at-spi2-core dbus-daemon dbus-bin openbox xdotool
-    "${SPEECH_PACKAGES[@]}" "${SOUND_PACKAGES[@]}")
+    "${SPEECH_PACKAGES[@]}" "${SOUND_PACKAGES[@]}" fuse3 python3-fusepy)
 # What the benchmarks need besides: a display of their own, djpeg, the
 # baseline of the picture figure, and the speech stack for Read Aloud's.
 BENCH_PACKAGES=(xvfb libjpeg-turbo-progs "${SPEECH_PACKAGES[@]}" "${SOUND_PACKAGES[@]}")
