@@ -313,6 +313,7 @@ int RunLarkspan(int argc, char* argv[], const std::function<void(Form1&)>& shown
     std::cerr.flush();
     std::fflush(stdout);
     std::fflush(stderr);
+    PictureDecoder::LeaveThreads();
     ::_exit(status);
 }
 

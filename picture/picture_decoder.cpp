@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -29,6 +30,9 @@ constexpr int kMostThreadsAtWork = 2;
 // for one to come back.
 constexpr int kMostThreads = 16;
 
+class DecodingThreads;
+DecodingThreads& Threads();
+
 // The decoding threads of every decoder, each counted until it has ended:
 // a thread that has left its work may still be unwinding, its thread-local
 // data (Qt's among it) being taken down, and only a thread that has ended
@@ -36,6 +40,10 @@ constexpr int kMostThreads = 16;
 // that pthread_tryjoin_np can tell; never waited for.
 class DecodingThreads {
 public:
+    DecodingThreads() {
+        std::atexit([] { Threads().LeaveAll(); });
+    }
+
     // False when no thread can be had.
     bool Start(std::function<void()> work) {
         auto task = std::make_unique<std::function<void()>>(std::move(work));
@@ -54,6 +62,18 @@ public:
         std::erase_if(threads_,
                       [](pthread_t thread) { return ::pthread_tryjoin_np(thread, nullptr) == 0; });
         return static_cast<int>(threads_.size());
+    }
+
+    // The process is ending: nothing waits for a thread any more, and one
+    // that is still at work ends with it.
+    void LeaveAll() {
+        const std::lock_guard lock(mutex_);
+        for (const pthread_t thread : threads_) {
+            if (::pthread_tryjoin_np(thread, nullptr) != 0) {
+                ::pthread_detach(thread);
+            }
+        }
+        threads_.clear();
     }
 
 private:
@@ -163,6 +183,10 @@ PictureDecoder::~PictureDecoder() {
 
 int PictureDecoder::BusyThreads() {
     return Threads().Running();
+}
+
+void PictureDecoder::LeaveThreads() {
+    Threads().LeaveAll();
 }
 
 void PictureDecoder::Work(const std::shared_ptr<Queue>& queue) {

@@ -93,6 +93,10 @@ public:
     // what the program's exit takes down. For the exit and for tests, which
     // wait for them before their process ends.
     static int BusyThreads();
+    // The process ends now, without its teardown: what the decoding threads
+    // still do ends with it, and nothing waits for them. (An ordinary end
+    // does the same by itself.)
+    static void LeaveThreads();
 
 private:
     JobHandle Start(const std::string& path, QSize size);

@@ -35,6 +35,24 @@
 #include "picture/picture_decoder.h"
 #include "window/form1.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LARKSPAN_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define LARKSPAN_ADDRESS_SANITIZER 1
+#endif
+
+#ifdef LARKSPAN_ADDRESS_SANITIZER
+// Ended through Qt's teardown, the process is checked for leaks, and
+// libdbus (Qt's way to the accessibility bus) leaves what it allocated
+// for its connection.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
+#endif
+
 namespace {
 
 using namespace larkspan;
