@@ -120,12 +120,6 @@ public:
         return found;
     }
 
-    int TakenCount(const std::string& path) const {
-        const std::lock_guard lock(mutex_);
-        return static_cast<int>(std::count_if(
-            jobs_.begin(), jobs_.end(), [&](const JobHandle& job) { return job->path == path; }));
-    }
-
     bool Let(const JobHandle& job, bool Job::*may, Job::Phase until) {
         if (!job) {
             return false;
@@ -202,10 +196,6 @@ HeldDecodes::~HeldDecodes() {
 
 HeldDecodes::JobHandle HeldDecodes::Taken(const std::string& path) {
     return gate_->Taken(path);
-}
-
-int HeldDecodes::TakenCount(const std::string& path) const {
-    return gate_->TakenCount(path);
 }
 
 bool HeldDecodes::Decode(const JobHandle& job) {

@@ -40,8 +40,6 @@ public:
     // The next job for `path` that a decoding thread has taken, each given
     // once, waited for; null when none comes.
     JobHandle Taken(const std::string& path);
-    // How many jobs for `path` the decoding threads have taken so far.
-    int TakenCount(const std::string& path) const;
 
     // Lets `job` read and decode its file as the file is now, and waits until
     // it has; it then waits to end.
