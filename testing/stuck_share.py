@@ -156,6 +156,12 @@ def main():
         else:
             print(__doc__, file=sys.stderr)
             return 2
+    # A session of its own, so that a test killed with its process group
+    # still leaves it to see the end of its input and unmount.
+    try:
+        os.setsid()
+    except OSError:
+        pass
     if not os.path.exists("/dev/fuse"):
         print("there is no /dev/fuse", file=sys.stderr)
         return 77
