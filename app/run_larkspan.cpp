@@ -5,15 +5,25 @@
 #include "app/run_larkspan.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <iostream>
+#include <optional>
+#include <poll.h>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 #include <QApplication>
 #include <QClipboard>
-#include <QThreadPool>
 #include <QTimer>
 
 #include "app/command_line.h"
@@ -36,16 +46,167 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// What is at a path, to tell whether a file was replaced.
+struct Identity {
+    std::uint64_t inode = 0;
+    std::int64_t size = -1;
+    std::int64_t modifiedNanoseconds = 0;
+    friend bool operator==(const Identity&, const Identity&) = default;
+};
+
+Identity IdentityOf(const fs::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return {};
+    }
+    return {static_cast<std::uint64_t>(info.st_ino), static_cast<std::int64_t>(info.st_size),
+            static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
+}
+
+// The study named on the command line, opened in a process of its own,
+// made before the program has any thread: a study on a share that stopped
+// answering would otherwise hold the start for good, and a thread stuck in
+// such a read holds up the process's end as well. Given up, the process is
+// killed, so that what it read late can never replace the current study
+// behind the window's back.
+class StudyOpening {
+public:
+    StudyOpening(const fs::path& study, const fs::path& programFolder, const StudyOpener& opener)
+        : study_(study), currentStudy_(CurrentStudyFile(programFolder)) {
+        before_ = IdentityOf(currentStudy_);
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) != 0) {
+            opened_ = {OpenedStudy::Outcome::Unreadable, std::strerror(errno), 0};
+            return;
+        }
+        child_ = ::fork();
+        if (child_ == 0) {
+            // Nothing of the program's start may run twice: whatever
+            // happens here, the child ends here.
+            try {
+                ::close(ends[0]);
+                const OpenedStudy opened = opener(study, programFolder);
+                const std::string said = std::to_string(static_cast<int>(opened.outcome)) + " " +
+                                         std::to_string(opened.picturesLeftBehind) + " " +
+                                         opened.detail;
+                const bool told =
+                    ::write(ends[1], said.data(), said.size()) == static_cast<ssize_t>(said.size());
+                ::_exit(told ? 0 : 1);
+            } catch (...) {
+                ::_exit(1);
+            }
+        }
+        ::close(ends[1]);
+        if (child_ < 0) {
+            ::close(ends[0]);
+            opened_ = {OpenedStudy::Outcome::Unreadable, std::strerror(errno), 0};
+            return;
+        }
+        report_ = ends[0];
+    }
+
+    ~StudyOpening() {
+        if (report_ >= 0) {
+            ::close(report_);
+        }
+    }
+
+    StudyOpening(const StudyOpening&) = delete;
+    StudyOpening& operator=(const StudyOpening&) = delete;
+
+    // What became of it: waited for kOpenStudyWait at most.
+    OpenedStudy Outcome() {
+        if (report_ < 0) {
+            return opened_;
+        }
+        const bool ended = ReadReport(std::chrono::steady_clock::now() + kOpenStudyWait);
+        if (!ended) {
+            ::kill(child_, SIGKILL);
+            // A process killed in a read that never returns never gets as
+            // far as writing; one that was writing ends at once.
+            ReadReport(std::chrono::steady_clock::now() + std::chrono::seconds(1));
+        }
+        if (std::optional<OpenedStudy> told = Told()) {
+            ::waitpid(child_, nullptr, 0);
+            return *told;
+        }
+        if (!ended) {
+            ::waitpid(child_, nullptr, WNOHANG);
+            // Killed just after it replaced the current study, before it
+            // could say so: it opened.
+            return IdentityOf(currentStudy_) == before_
+                       ? OpenedStudy{OpenedStudy::Outcome::NotInTime, "", 0}
+                       : OpenedStudy{};
+        }
+        ::waitpid(child_, nullptr, 0);
+        return {OpenedStudy::Outcome::Unreadable, "", 0};
+    }
+
+    const fs::path& Study() const { return study_; }
+
+private:
+    // Reads what the child says until it ends, or until `deadline`: whether
+    // it ended.
+    bool ReadReport(std::chrono::steady_clock::time_point deadline) {
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd ready{report_, POLLIN, 0};
+            const int polled = ::poll(&ready, 1, static_cast<int>(std::max<long>(left.count(), 0)));
+            if (polled == 0) {
+                return false;
+            }
+            if (polled < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                return false;
+            }
+            char buffer[4096];
+            const ssize_t count = ::read(report_, buffer, sizeof buffer);
+            if (count == 0) {
+                return true;
+            }
+            if (count > 0) {
+                said_.append(buffer, static_cast<std::size_t>(count));
+            } else if (errno != EINTR) {
+                return true;
+            }
+        }
+    }
+
+    // What the child said, once it has said all of it.
+    std::optional<OpenedStudy> Told() const {
+        const std::size_t first = said_.find(' ');
+        const std::size_t second =
+            first == std::string::npos ? std::string::npos : said_.find(' ', first + 1);
+        if (second == std::string::npos) {
+            return std::nullopt;
+        }
+        OpenedStudy told;
+        told.outcome = static_cast<OpenedStudy::Outcome>(std::atoi(said_.c_str()));
+        told.picturesLeftBehind = std::atoi(said_.c_str() + first + 1);
+        told.detail = said_.substr(second + 1);
+        return told;
+    }
+
+    fs::path study_;
+    fs::path currentStudy_;
+    Identity before_;
+    pid_t child_ = -1;
+    int report_ = -1;
+    std::string said_;
+    OpenedStudy opened_;
+};
+
 // What was said about the studies named, for a box over the window and for
 // the terminal the program was started from, if any.
-std::vector<std::string> OpenNamedStudy(const std::vector<std::string>& studies,
-                                        const fs::path& programFolder) {
+std::vector<std::string> Said(StudyOpening* opening, const std::vector<std::string>& studies) {
     std::vector<std::string> said;
-    if (studies.empty()) {
+    if (!opening) {
         return said;
     }
-    const fs::path study = studies.front();
-    for (std::string text : {DescribeOpenedStudy(study, OpenStudyFile(study, programFolder)),
+    for (std::string text : {DescribeOpenedStudy(opening->Study(), opening->Outcome()),
                              DescribeStudiesNotOpened(studies)}) {
         if (!text.empty()) {
             said.push_back(std::move(text));
@@ -57,21 +218,21 @@ std::vector<std::string> OpenNamedStudy(const std::vector<std::string>& studies,
 // On X11 the clipboard that the program holds (text copied from the text
 // area, or only selected there) goes over to the desktop's clipboard
 // manager in Qt's teardown, so that it can still be pasted once the
-// program has ended. The teardown also waits for the tasks of Qt's thread
-// pool, and takes away what a picture still being decoded needs; with
-// either still at work, the clipboard is given up rather than the user kept
-// waiting or the decode left without its ground.
+// program has ended. The teardown takes away what a picture being decoded
+// needs, and a read that never returns would keep a decoding thread at it
+// for good; with any decoding thread left, the clipboard is given up rather
+// than the decode left without its ground.
 bool HandsOverX11Clipboard() {
     const QClipboard* clipboard = QGuiApplication::clipboard();
     return QGuiApplication::platformName() == QLatin1String("xcb") &&
            (clipboard->ownsClipboard() || clipboard->ownsSelection()) &&
-           QThreadPool::globalInstance()->activeThreadCount() == 0 &&
            PictureDecoder::BusyThreads() == 0;
 }
 
 }  // namespace
 
-int RunLarkspan(int argc, char* argv[], const std::function<void(Form1&)>& shown) {
+int RunLarkspan(int argc, char* argv[], const std::function<void(Form1&)>& shown,
+                const StudyOpener& open) {
     const CommandLine command = ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     switch (command.action) {
         case CommandLine::Action::ShowHelp:
@@ -90,6 +251,13 @@ int RunLarkspan(int argc, char* argv[], const std::function<void(Form1&)>& shown
     SingleInstance instance(ProgramFolderFor(ExecutableFolder()));
     if (const std::optional<int> status = instance.HandOver(command.studies)) {
         return *status;
+    }
+
+    // Before the application object, which starts threads of its own.
+    const fs::path programFolder = PrepareProgramFolder(ExecutableFolder());
+    std::optional<StudyOpening> opening;
+    if (!command.studies.empty()) {
+        opening.emplace(command.studies.front(), programFolder, open);
     }
 
     // Qt gets its own options and nothing else, so that no study's name can
@@ -113,8 +281,7 @@ int RunLarkspan(int argc, char* argv[], const std::function<void(Form1&)>& shown
     QApplication::setWindowIcon(ProgramIcon());
 
     SubstituteMissingFaces();
-    const fs::path programFolder = PrepareProgramFolder(ExecutableFolder());
-    const std::vector<std::string> said = OpenNamedStudy(command.studies, programFolder);
+    const std::vector<std::string> said = Said(opening ? &*opening : nullptr, command.studies);
     Form1 form1(programFolder);
     instance.Serve(form1);
     form1.show();
@@ -154,6 +321,7 @@ int RunLarkspan(int argc, char* argv[], const std::function<void(Form1&)>& shown
     std::cerr.flush();
     std::fflush(stdout);
     std::fflush(stderr);
+    PictureDecoder::LeaveThreads();
     ::_exit(status);
 }
 

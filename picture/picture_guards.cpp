@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <utility>
 
 namespace larkspan {
 
@@ -16,11 +17,13 @@ std::chrono::nanoseconds ThreadCpuTime() {
     return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
 
-DecodeBudget::DecodeBudget(std::chrono::milliseconds budget, const std::atomic<bool>* abandoned)
+DecodeBudget::DecodeBudget(std::chrono::milliseconds budget, const std::atomic<bool>* abandoned,
+                           BudgetClocks clocks)
     : budget_(budget),
       abandoned_(abandoned),
-      cpuAtStart_(ThreadCpuTime()),
-      wallAtStart_(std::chrono::steady_clock::now()),
+      clocks_(std::move(clocks)),
+      cpuAtStart_(clocks_.processor()),
+      wallAtStart_(clocks_.wall()),
       nextCpuLook_(wallAtStart_ + budget) {}
 
 bool DecodeBudget::Spent() {
@@ -31,7 +34,7 @@ bool DecodeBudget::Spent() {
     // so until the budget has passed by the clock it cannot be spent. After
     // that the processor's count is asked for (a system call, where the
     // clock is not) now and then, not at every read.
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = clocks_.wall();
     if (now < nextCpuLook_) {
         return false;
     }
@@ -40,7 +43,7 @@ bool DecodeBudget::Spent() {
 }
 
 std::chrono::milliseconds DecodeBudget::Used() const {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(ThreadCpuTime() - cpuAtStart_);
+    return std::chrono::duration_cast<std::chrono::milliseconds>(clocks_.processor() - cpuAtStart_);
 }
 
 DeadlineDevice::DeadlineDevice(std::string_view data, DecodeBudget& budget, qint64 mostPerRead)

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <limits>
 #include <string_view>
 
@@ -19,6 +20,13 @@ namespace larkspan {
 // The processor time the calling thread has used.
 std::chrono::nanoseconds ThreadCpuTime();
 
+// The clocks a budget is kept by: the thread's processor time and the
+// steady clock, unless a test gives clocks that it advances itself.
+struct BudgetClocks {
+    std::function<std::chrono::nanoseconds()> processor = ThreadCpuTime;
+    std::function<std::chrono::steady_clock::time_point()> wall = std::chrono::steady_clock::now;
+};
+
 // How much of its budget a decode has used, counted in the decoding
 // thread's own processor time: on a busy machine a decode takes longer by
 // the clock, but no more of the processor, so what is refused depends on
@@ -28,7 +36,7 @@ public:
     // `abandoned`, when given, ends the decode as soon as it is set: nobody
     // wants the picture any more.
     explicit DecodeBudget(std::chrono::milliseconds budget,
-                          const std::atomic<bool>* abandoned = nullptr);
+                          const std::atomic<bool>* abandoned = nullptr, BudgetClocks clocks = {});
 
     // Whether the decode should stop now: over its budget, or abandoned.
     bool Spent();
@@ -40,6 +48,7 @@ public:
 private:
     std::chrono::milliseconds budget_;
     const std::atomic<bool>* abandoned_;
+    BudgetClocks clocks_;
     std::chrono::nanoseconds cpuAtStart_;
     std::chrono::steady_clock::time_point wallAtStart_;
     std::chrono::steady_clock::time_point nextCpuLook_;

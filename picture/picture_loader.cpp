@@ -6,10 +6,10 @@
 
 #include <cstdio>
 #include <limits>
-#include <mutex>
 #include <new>
 #include <sys/stat.h>
 
+#include <QCoreApplication>
 #include <QImageReader>
 
 #include "picture/jpeg_scans.h"
@@ -43,6 +43,9 @@ PictureVerdict Verdict(const ReadFailure& failure) {
 // of reaching the program's output: a warning means that part of the
 // picture is missing or wrong. Messages of every other thread pass on.
 thread_local bool* decoderWarned = nullptr;
+// The handler that was in place before this one. Written once, on the main
+// thread as the application object is made, before any decoding thread
+// exists; only read after that.
 QtMessageHandler passOn = nullptr;
 
 void OnMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
@@ -59,13 +62,17 @@ void OnMessage(QtMsgType type, const QMessageLogContext& context, const QString&
     }
 }
 
+// Qt's image plugins need the application object, so no picture is decoded
+// before it exists; installed as it is made, the handler is in place before
+// the first decode, wherever that runs.
+void InstallDecoderMessages() {
+    passOn = qInstallMessageHandler(OnMessage);
+}
+Q_COREAPP_STARTUP_FUNCTION(InstallDecoderMessages)
+
 class DecoderMessages {
 public:
-    DecoderMessages() {
-        static std::once_flag installed;
-        std::call_once(installed, [] { passOn = qInstallMessageHandler(OnMessage); });
-        decoderWarned = &warned;
-    }
+    DecoderMessages() { decoderWarned = &warned; }
     ~DecoderMessages() { decoderWarned = nullptr; }
     DecoderMessages(const DecoderMessages&) = delete;
     DecoderMessages& operator=(const DecoderMessages&) = delete;
@@ -109,8 +116,8 @@ std::optional<FileIdentity> IdentityOf(const std::string& path) {
 }
 
 DecodedPicture DecodePicture(const std::string& path, QSize size, std::chrono::milliseconds budget,
-                             const std::atomic<bool>* abandoned) {
-    DecodeBudget spent(budget, abandoned);
+                             const std::atomic<bool>* abandoned, const LoaderSeams& seams) {
+    DecodeBudget spent(budget, abandoned, seams.clocks);
     DecodedPicture decoded;
     PictureFacts& facts = decoded.facts;
     // The reader's allocation limit refuses a huge or hostile image instead
@@ -124,7 +131,7 @@ DecodedPicture DecodePicture(const std::string& path, QSize size, std::chrono::m
     try {
         // Read by hand so that only a regular file is ever read: a FIFO or
         // a device named in a study would otherwise hang the decoder.
-        bytes = ReadRegularFile(path, mostBytes);
+        bytes = seams.read ? seams.read(path, mostBytes) : ReadRegularFile(path, mostBytes);
     } catch (const std::bad_alloc&) {
         facts.verdict = PictureVerdict::Unreadable;
         return decoded;

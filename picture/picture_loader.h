@@ -8,12 +8,14 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include <QImage>
 #include <QSize>
 
+#include "picture/picture_guards.h"
 #include "picture/picture_verdict.h"
 
 namespace larkspan {
@@ -52,13 +54,26 @@ struct DecodedPicture {
     std::optional<FileIdentity> file;
 };
 
+// Reads the bytes of the file at `path`, at most `mostBytes` of them; nothing
+// when it cannot (see ReadRegularFile).
+using ReadBytes =
+    std::function<std::optional<std::string>(const std::string& path, std::size_t mostBytes)>;
+
+// What a test may put in place of the loader's own ways: a read of the file
+// that changes it half-way, clocks that it advances itself.
+struct LoaderSeams {
+    ReadBytes read;  // ReadRegularFile when empty
+    BudgetClocks clocks;
+};
+
 // Decodes the picture at `path` straight to `size` device pixels (upright,
 // as its EXIF orientation says), on the calling thread, within `budget` of
 // its processor time. Setting `abandoned` stops it early; what it gives is
 // then of no use. Safe to call on several threads at once.
 DecodedPicture DecodePicture(const std::string& path, QSize size,
                              std::chrono::milliseconds budget = kDecodeBudget,
-                             const std::atomic<bool>* abandoned = nullptr);
+                             const std::atomic<bool>* abandoned = nullptr,
+                             const LoaderSeams& seams = {});
 
 // What a step would make of the picture at `file`: decoded by this loader,
 // at the size of the picture box on a screen of ordinary pixel density,

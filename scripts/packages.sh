@@ -49,13 +49,14 @@ SOUND_PACKAGES=(pulseaudio pulseaudio-utils)
 # D-Bus session, a window manager and key presses to study under it, and
 # the speech stack with a sound server to hear Read Aloud, and for the
 # importer, Debian's KVTML vocabularies and Mnemosyne, whose own exporter
-# makes the files it reads.
+# makes the files it reads, and FUSE with Python's binding to it for a share
+# that stops answering.
 TEST_PACKAGES=("${GTEST_PACKAGES[@]}" desktop-file-utils appstream man-db reuse clang-format
     "${FUZZ_PACKAGES[@]}" weston qt6-wayland qt6-image-formats-plugins
     xdg-utils libfile-mimeinfo-perl libglib2.0-bin shared-mime-info xvfb
     orca at-spi2-core dbus-daemon dbus-bin openbox xdotool
     "${SPEECH_PACKAGES[@]}" "${SOUND_PACKAGES[@]}" sqlite3
-    kdeedu-kvtml-data mnemosyne)
+    kdeedu-kvtml-data mnemosyne fuse3 python3-fusepy)
 # What the scheduler's differential test runs its reference, ts-fsrs from the
 # npm registry, with. A Node.js from elsewhere brings its own npm, which
 # Debian's npm package would conflict with: these are installed only where

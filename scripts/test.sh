@@ -71,15 +71,18 @@ cmake --build build-sanitize --parallel "$jobs"
 phase "Running the suite under the sanitizers"
 ctest --test-dir build-sanitize --output-on-failure --parallel "$jobs"
 
-# The picture decoder's threads and the window's hand-over under
-# ThreadSanitizer.
+# Under ThreadSanitizer: the picture decoder's threads, the window's
+# hand-over, the program's end with those threads at work, and studies
+# written on two threads at once. They are not all that runs threads: the
+# voice has one of its own, which this phase does not cover.
 phase "Building the window's tests with ThreadSanitizer in build-threads/"
 cmake -S . -B build-threads -DLARKSPAN_BUILD_TESTS=ON -DLARKSPAN_WARNINGS_AS_ERRORS=ON \
     -DLARKSPAN_SANITIZE_THREADS=ON
-cmake --build build-threads --parallel "$jobs" --target window_tests picture_tests
-phase "Running the picture tests under ThreadSanitizer"
+cmake --build build-threads --parallel "$jobs" --target window_tests picture_tests app_tests \
+    study_tests larkspan quit_probe
+phase "Running the picture and exit tests under ThreadSanitizer"
 ctest --test-dir build-threads --output-on-failure --parallel "$jobs" \
-    -R 'Picture|LookAhead|BusyMachine|DecodeBudget'
+    -R 'Picture|LookAhead|BusyMachine|DecodeBudget|QuitTest|X11Clipboard|LateStudy|OnTwoThreads'
 
 # A short run of each fuzzer.
 phase "Building the fuzzers in build-fuzz/ and running each for 30 seconds"

@@ -265,6 +265,9 @@ std::string DescribeOpenedStudy(const fs::path& file, const OpenedStudy& opened)
         case Outcome::NotCopied:
             return cannot + "the current study, " + Quoted(opened.detail) +
                    ", cannot be replaced." + instead;
+        case Outcome::NotInTime:
+            return cannot + "it could not be read within " +
+                   std::to_string(kOpenStudyWait.count()) + " seconds." + instead;
     }
     if (const std::vector<std::string>& left = opened.picturesLeftBehind; !left.empty()) {
         const bool one = left.size() == 1;

@@ -4,6 +4,7 @@
 
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -24,6 +25,7 @@ struct OpenedStudy {
         Unreadable,  // refused, for the reason in `detail` when the system gave one
         Empty,       // read, but holds no line
         NotCopied,   // the current study could not be replaced
+        NotInTime,   // not read within kOpenStudyWait: a share that stopped answering
     };
     Outcome outcome = Outcome::Opened;
     std::string detail;
@@ -32,6 +34,10 @@ struct OpenedStudy {
     // they are looked for in the library instead.
     std::vector<std::string> picturesLeftBehind;
 };
+
+// How long the program waits, before its window shows, for the study named
+// on its command line.
+inline constexpr std::chrono::seconds kOpenStudyWait{5};
 
 // A picture that a study names by a relative path, as it lies beside the
 // study: opened by its name, a study outside the library shows it from

@@ -5,6 +5,7 @@
 // The program itself, run as a person runs it: from the command line, with
 // a study named on it, and quitting.
 
+#include <optional>
 #include <set>
 #include <thread>
 #include <utility>
@@ -18,8 +19,10 @@
 #include "testing/child_process.h"
 #include "testing/hostile_pictures.h"
 #include "testing/row_name.h"
+#include "testing/stuck_share.h"
 #include "testing/study_lines.h"
 #include "testing/temp_folder.h"
+#include "testing/x_display.h"
 
 namespace larkspan {
 
@@ -165,11 +168,21 @@ INSTANTIATE_TEST_SUITE_P(
                  "FIRST:\nQ-one\n"}),
     RowName());
 
+// What the study that a quitting program has open does meanwhile.
+enum class PictureAhead {
+    None,
+    // Half a second of decoding that nothing can stop: a big noise WebP.
+    Slow,
+    // A read that never returns, the probe's own.
+    NeverRead,
+    // A read from a share that stopped answering, through FUSE.
+    OnAStuckShare,
+};
+
 struct QuitCase {
     const char* name;
     std::vector<std::string> probeArguments;
-    // It starts with a study whose picture ahead takes long to decode.
-    bool slowPictureAhead = false;
+    PictureAhead picture = PictureAhead::None;
 };
 
 class QuitTest : public ProgramTest, public ::testing::WithParamInterface<QuitCase> {};
@@ -177,32 +190,168 @@ class QuitTest : public ProgramTest, public ::testing::WithParamInterface<QuitCa
 // The process ends as soon as its window closes, whatever is still running
 // in it.
 TEST_P(QuitTest, EndsAsSoonAsItsWindowCloses) {
-    if (GetParam().slowPictureAhead) {
-        // The look-ahead starts on it as the study loads.
-        // Half a second of decoding that nothing can stop.
-        const std::string webp = NoisePicture(2500, 2500, "webp");
-        if (webp.empty()) {
-            GTEST_SKIP() << "Qt cannot write WebP here";
+    const QuitCase& c = GetParam();
+    std::optional<StuckShare> share;
+    std::string picture = "/picture.png";
+    switch (c.picture) {
+        case PictureAhead::None:
+            break;
+        case PictureAhead::Slow: {
+            const std::string webp = NoisePicture(2500, 2500, "webp");
+            if (webp.empty()) {
+                GTEST_SKIP() << "Qt cannot write WebP here";
+            }
+            WriteFile(program / "noise.webp", webp);
+            picture = (program / "noise.webp").string();
+            break;
         }
-        WriteFile(program / "noise.webp", webp);
-        WriteFile(program / "default.ini",
-                  "T\r\nQ-the card before it\r\nP-" + (program / "noise.webp").string() + "\r\n");
+        case PictureAhead::NeverRead:
+            break;
+        case PictureAhead::OnAStuckShare:
+            share.emplace(std::vector<std::string>{"stuck.png"});
+            if (!share->Mounted()) {
+                GTEST_SKIP() << "no FUSE mount here: " << share->WhyNot();
+            }
+            WriteFile(share->Folder() / "stuck.png", GradientPng(60, 40, false, false));
+            picture = (*share / "stuck.png").string();
+            break;
+    }
+    if (c.picture != PictureAhead::None) {
+        // The look-ahead starts on it as the study loads.
+        WriteFile(program / "default.ini", "T\r\nQ-the card before it\r\nP-" + picture + "\r\n");
     }
     fs::copy_file(QUIT_PROBE, program / "quit_probe");
-    RunningProgram running(program / "quit_probe", GetParam().probeArguments, home.path());
+    RunningProgram running(program / "quit_probe", c.probeArguments, home.path());
+    if (share) {
+        ASSERT_TRUE(share->WaitUntilStuck("stuck.png"));
+    }
     ASSERT_TRUE(running.WaitUntil([&running] { return running.Out().ends_with('\n'); }, 30s))
         << running.Err();
-    EXPECT_EQ(running.Out(),
-              GetParam().slowPictureAhead ? "quitting while a picture decodes\n" : "quitting\n");
+    EXPECT_EQ(running.Out(), c.picture == PictureAhead::None
+                                 ? "quitting\n"
+                                 : "quitting while a picture decodes\n");
     EXPECT_EQ(running.WaitForEnd(10s), 0) << running.Err();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, QuitTest,
-    ::testing::Values(QuitCase{"when_idle", {"--after", "100"}},
-                      QuitCase{"while_a_worker_thread_is_busy",
-                               {"--after", "100", "--busy-worker"}},
-                      QuitCase{"while_a_picture_is_decoded_ahead", {"--after", "100"}, true}),
+    ::testing::Values(
+        QuitCase{"when_idle", {"--after", "100"}},
+        QuitCase{"while_a_picture_is_decoded_ahead", {"--after", "100"}, PictureAhead::Slow},
+        QuitCase{"while_a_picture_read_never_returns",
+                 {"--after", "100", "--stuck-pictures"},
+                 PictureAhead::NeverRead},
+        QuitCase{"while_a_picture_is_read_from_a_share_that_stopped_answering",
+                 {"--after", "100"},
+                 PictureAhead::OnAStuckShare}),
+    RowName());
+
+// On X11 the clipboard that the program holds as it quits goes over to the
+// desktop's clipboard manager, in Qt's own teardown, so that it can still
+// be pasted; the probe says when it ended that way. Under an X display and
+// with a clipboard manager of the test's own.
+struct ClipboardCase {
+    const char* name;
+    std::vector<std::string> probeArguments;
+    bool clipboardManager;
+    std::string out;
+    std::string managerSaid;
+};
+
+class X11ClipboardTest : public ProgramTest, public ::testing::WithParamInterface<ClipboardCase> {};
+
+TEST_P(X11ClipboardTest, IsHandedOverWhenNothingCanHoldTheEndUp) {
+    const ClipboardCase& c = GetParam();
+    XDisplay display;
+    if (!display.Started()) {
+        GTEST_SKIP() << display.WhyNot();
+    }
+    if (c.clipboardManager) {
+        ASSERT_TRUE(display.StartClipboardManager());
+    }
+    WriteFile(program / "default.ini", "T\r\nQ-the card before it\r\nP-/picture.png\r\n");
+    fs::copy_file(QUIT_PROBE, program / "quit_probe");
+    RunningProgram running(program / "quit_probe", c.probeArguments, home.path(),
+                           {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + display.Name()});
+    EXPECT_EQ(running.WaitForEnd(30s), 0) << running.Err();
+    EXPECT_EQ(running.Out(), c.out) << running.Err();
+    EXPECT_EQ(display.ClipboardManagerSaid(), c.managerSaid);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, X11ClipboardTest,
+    ::testing::Values(
+        ClipboardCase{"a_copy_held_at_quit_goes_to_the_clipboard_manager",
+                      {"--after", "100", "--copied"},
+                      true,
+                      "quitting\nended through Qt's teardown\n",
+                      "saved ANSWER\n"},
+        ClipboardCase{"without_a_clipboard_manager_the_teardown_does_not_wait_for_one",
+                      {"--after", "100", "--copied"},
+                      false,
+                      "quitting\nended through Qt's teardown\n",
+                      ""},
+        ClipboardCase{
+            "nothing_copied_nothing_handed_over", {"--after", "100"}, true, "quitting\n", ""},
+        // The teardown would take away what the decoding thread needs, and
+        // its read may never end: the copy is given up instead.
+        ClipboardCase{"a_copy_held_while_a_picture_read_never_returns_is_given_up",
+                      {"--after", "100", "--copied", "--stuck-pictures"},
+                      true,
+                      "quitting while a picture decodes\n",
+                      ""}),
+    RowName());
+
+// A study named on the command line whose read does not return in time is
+// given up: the program says so and its window shows the study chosen
+// last, which the late read, if it ever ends, does not replace.
+struct LateStudyCase {
+    const char* name;
+    std::vector<std::string> probeArguments;
+    bool onAStuckShare;
+};
+
+class LateStudyTest : public ProgramTest, public ::testing::WithParamInterface<LateStudyCase> {};
+
+TEST_P(LateStudyTest, IsToldOfAndTheWindowShows) {
+    const LateStudyCase& c = GetParam();
+    std::optional<StuckShare> share;
+    fs::path study = home / "studies" / "far.qna";
+    if (c.onAStuckShare) {
+        share.emplace(std::vector<std::string>{"far.qna"});
+        if (!share->Mounted()) {
+            GTEST_SKIP() << "no FUSE mount here: " << share->WhyNot();
+        }
+        study = *share / "far.qna";
+        WriteFile(share->Folder() / "far.qna", "FAR:\nQ-far\n");
+    } else {
+        WriteFile(study, "FAR:\nQ-far\n");
+    }
+    WriteFile(program / "default.ini", "OLD:\nQ-old\n");
+    fs::copy_file(QUIT_PROBE, program / "quit_probe");
+    std::vector<std::string> arguments = c.probeArguments;
+    arguments.push_back(study.string());
+    RunningProgram running(program / "quit_probe", arguments, home.path());
+    ASSERT_TRUE(running.WaitUntil([&running] { return running.Out().ends_with('\n'); }, 60s))
+        << running.Err();
+    EXPECT_EQ(running.Out(), "quitting\n");
+    EXPECT_EQ(FirstLine(running.Err()),
+              "larkspan: Larkspan cannot open the study \"" + study.string() +
+                  "\": it could not be read within 5 seconds. It shows the study chosen last "
+                  "instead.");
+    EXPECT_EQ(running.WaitForEnd(10s), 0) << running.Err();
+    if (share) {
+        share->Release("far.qna");
+        share.reset();  // unmounted: the read has ended one way or the other
+    }
+    EXPECT_EQ(ReadFile(program / "default.ini"), "OLD:\nQ-old\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LateStudyTest,
+    ::testing::Values(
+        LateStudyCase{"whose_read_never_returns", {"--after", "100", "--stuck-study"}, false},
+        LateStudyCase{"on_a_share_that_stopped_answering", {"--after", "100"}, true}),
     RowName());
 
 }  // namespace

@@ -6,7 +6,7 @@
 
 # Starts the program under a headless Wayland compositor and quits it by
 # File > Exit, again and again, a little later each time, every other time
-# while it plays a study and while a worker thread is busy: every time, the
+# while it plays a study whose picture's read never returns: every time, the
 # process must be gone a few seconds after it quit. Exits 77, which the test
 # counts as skipped, where weston or Qt's Wayland plugin is missing.
 #   quits_under_wayland.sh QUIT_PROBE QT_PLUGIN_FOLDER [RUNS]
@@ -24,7 +24,7 @@ start_weston
 # A copy of its own, so that its library goes into the scratch folder.
 mkdir "$work/program"
 cp "$probe" "$work/program/larkspan"
-printf 'PLAYED:\nQ-One\nA-Two\nQ-Three\nA-Four\n' >"$work/played.qna"
+printf 'PLAYED:\nQ-One\nA-Two\nP-/picture.png\nQ-Three\nA-Four\n' >"$work/played.qna"
 gone() {
     ! kill -0 "$1" 2>/dev/null
 }
@@ -34,7 +34,7 @@ while [ "$run" -le "$runs" ]; do
     # From right after the window is shown to one and a half seconds later.
     after=$(( (run * 137) % 1500 ))
     if [ $((run % 2)) -eq 0 ]; then
-        set -- --playing --busy-worker "$work/played.qna"
+        set -- --playing --stuck-pictures "$work/played.qna"
     else
         set --
     fi

@@ -17,14 +17,18 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 RunningProgram::RunningProgram(const fs::path& executable,
-                               const std::vector<std::string>& arguments, const fs::path& home) {
+                               const std::vector<std::string>& arguments, const fs::path& home,
+                               const std::vector<std::string>& more) {
     // Qt wants a runtime folder of the user's own, and the programs of one
     // home meet there, as a user's programs do.
     const fs::path runtime = home / "runtime";
     fs::create_directory(runtime);
     fs::permissions(runtime, fs::perms::owner_all);
-    const std::vector<std::string> environment = ProgramEnvironment(
-        home, {"XDG_RUNTIME_DIR=" + runtime.string(), "QT_QPA_PLATFORM=offscreen"});
+    // The first of two settings of one name is the one a program reads.
+    std::vector<std::string> settings = more;
+    settings.insert(settings.end(),
+                    {"XDG_RUNTIME_DIR=" + runtime.string(), "QT_QPA_PLATFORM=offscreen"});
+    const std::vector<std::string> environment = ProgramEnvironment(home, settings);
     if (StartProgram(executable, arguments, environment, home, capture_ / "out", capture_ / "err",
                      pid_) != 0) {
         pid_ = -1;

@@ -17,13 +17,15 @@
 namespace larkspan {
 
 // A program started on Qt's offscreen platform, with `home` as its home,
-// home/data as its data folder and home/runtime as its runtime folder, that a test
-// watches while it runs. Ended by the test, or when it goes out of scope, by
-// its own process id.
+// home/data as its data folder and home/runtime as its runtime folder, that
+// a test watches while it runs; the settings in `more` ("NAME=value") go
+// over those (another platform, a display). Ended by the test, or when it
+// goes out of scope, by its own process id.
 class RunningProgram {
 public:
     RunningProgram(const std::filesystem::path& executable,
-                   const std::vector<std::string>& arguments, const std::filesystem::path& home);
+                   const std::vector<std::string>& arguments, const std::filesystem::path& home,
+                   const std::vector<std::string>& more = {});
     RunningProgram(const RunningProgram&) = delete;
     RunningProgram& operator=(const RunningProgram&) = delete;
     ~RunningProgram();

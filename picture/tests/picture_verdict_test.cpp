@@ -205,10 +205,58 @@ TEST(PictureVerdictFileTest, AFileThatCannotBeOpenedIsUnreadable) {
               "");
 }
 
-// On a busy machine a decode takes longer by the clock but no more of the
-// processor, and the picture is still shown: here it shares one processor
-// with eight busy threads, so by the clock it takes several times its budget.
-TEST(DecodeBudgetTest, CountsTheDecodersProcessorTimeNotTheClock) {
+// A budget kept by clocks that the test advances: each look at either
+// clock moves it on by its step, so that a decode of many reads takes as
+// long by each as the row says, on any machine.
+struct BudgetCase {
+    const char* name;
+    std::chrono::microseconds wallStep;
+    std::chrono::microseconds processorStep;
+    PictureVerdict verdict;
+};
+
+class DecodeBudgetTest : public ::testing::TestWithParam<BudgetCase> {};
+
+TEST_P(DecodeBudgetTest, CountsTheDecodersProcessorTimeNotTheClock) {
+    const BudgetCase& c = GetParam();
+    TempFolder folder;
+    const fs::path path = WriteFileIn(folder, "photo.png", GradientPng(3000, 2000, false, false));
+    const auto budget = std::chrono::milliseconds(400);
+    int wallLooks = 0;
+    int processorLooks = 0;
+    LoaderSeams seams;
+    seams.clocks.wall = [&] {
+        return std::chrono::steady_clock::time_point() + wallLooks++ * c.wallStep;
+    };
+    seams.clocks.processor = [&]() -> std::chrono::nanoseconds {
+        return processorLooks++ * c.processorStep;
+    };
+    const DecodedPicture decoded = DecodePicture(path.string(), {387, 257}, budget, nullptr, seams);
+    EXPECT_EQ(decoded.facts.verdict, c.verdict);
+    if (c.verdict == PictureVerdict::Shown) {
+        // Many reads: the clock passed the budget many times over.
+        EXPECT_GT(wallLooks * c.wallStep, 4 * budget);
+        EXPECT_EQ(decoded.facts.decodeTime, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                (processorLooks - 1) * c.processorStep));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DecodeBudgetTest,
+                         ::testing::Values(
+                             // A busy machine: the decode waits for the processor more than it
+                             // has it.
+                             BudgetCase{"slow_by_the_clock_within_its_processor_time_is_shown",
+                                        std::chrono::milliseconds(100),
+                                        std::chrono::microseconds(100), PictureVerdict::Shown},
+                             BudgetCase{"over_its_processor_time_is_refused",
+                                        std::chrono::milliseconds(100),
+                                        std::chrono::milliseconds(100), PictureVerdict::TooSlow}),
+                         RowName());
+
+// The same on a machine made busy: here it shares one processor with eight
+// busy threads, so that by the clock it may take several times its budget,
+// and it is still shown within its processor time.
+TEST(DecodeBudgetBusyMachineTest, APictureWithinItsProcessorTimeIsShown) {
     TempFolder folder;
     const fs::path path = WriteFileIn(folder, "photo.png", GradientPng(3000, 2000, false, false));
     const auto budget = std::chrono::milliseconds(400);
@@ -227,20 +275,13 @@ TEST(DecodeBudgetTest, CountsTheDecodersProcessorTimeNotTheClock) {
         });
     }
     DecodedPicture decoded;
-    std::chrono::steady_clock::duration took{};
     std::thread([&] {
         pin();
-        const auto start = std::chrono::steady_clock::now();
         decoded = DecodePicture(path.string(), {387, 257}, budget);
-        took = std::chrono::steady_clock::now() - start;
     }).join();
     stop = true;
     for (std::thread& thread : busy) {
         thread.join();
-    }
-
-    if (took <= budget) {
-        GTEST_SKIP() << "the processor was not shared as the test needs";
     }
     EXPECT_EQ(decoded.facts.verdict, PictureVerdict::Shown);
     EXPECT_GT(decoded.facts.decodeTime.count(), 0);

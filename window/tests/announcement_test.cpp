@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QListWidget>
 
+#include "testing/held_decodes.h"
 #include "testing/hostile_pictures.h"
 #include "testing/row_name.h"
 #include "window/controls.h"
@@ -288,7 +289,28 @@ private:
     std::vector<std::thread> spinning_;
 };
 
+// The decode held until the step has given up waiting for it, then let
+// end: the picture is said when it comes.
 TEST_F(AccessibilityTest, APictureThatComesAfterItsStepIsSaidWhenItComes) {
+    HeldDecodes held;
+    const std::filesystem::path picture = program / "slow.png";
+    WriteFile(picture, GradientPng(60, 40, false, false));
+    Open("T\r\nP-" + picture.string() + "\r\nQ-after\r\n");
+    const HeldDecodes::JobHandle job = held.Taken(picture.string());  // decoded ahead
+    Click(kStep);
+    told.clear();
+    Click(kStep);
+    EXPECT_EQ(Announced(), QStringList{"Picture not available"});
+    ASSERT_TRUE(held.Finish(job));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Announced().size() == 2; }, 30000));
+    EXPECT_EQ(Announced().last(), "Picture: slow.png");
+    form.reset();
+}
+
+// The same on a machine too busy for the step to wait out a picture that
+// takes long to decode, with the decoder's own threads: whether it comes
+// within the step's wait or after, it is said once it is shown.
+TEST_F(AccessibilityTest, APictureThatComesAfterItsStepOnABusyMachineIsSaidWhenItComes) {
     namespace fs = std::filesystem;
     // It comes into place only just before its step, so that the step
     // decodes it, not the look-ahead.
@@ -300,11 +322,13 @@ TEST_F(AccessibilityTest, APictureThatComesAfterItsStepIsSaidWhenItComes) {
     fs::rename(program / "aside.png", picture);
     told.clear();
     Click(kStep);
-    if (Announced() != QStringList{"Picture not available"}) {
-        GTEST_SKIP() << "the picture came within the step's wait: the machine was not busy";
-    }
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Announced().size() == 2; }, 30000));
-    EXPECT_EQ(Announced().last(), "Picture: slow.png");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return !Announced().isEmpty() && Announced().last() == "Picture: slow.png"; },
+        30000));
+    const QStringList inTime{"Picture: slow.png"};
+    const QStringList late{"Picture not available", "Picture: slow.png"};
+    EXPECT_TRUE(Announced() == inTime || Announced() == late)
+        << Announced().join(", ").toStdString();
 }
 
 }  // namespace
