@@ -76,7 +76,7 @@ public:
         before_ = IdentityOf(currentStudy_);
         int ends[2];
         if (::pipe2(ends, O_CLOEXEC) != 0) {
-            opened_ = {OpenedStudy::Outcome::Unreadable, std::strerror(errno), 0};
+            opened_ = {OpenedStudy::Outcome::Unreadable, std::strerror(errno), {}};
             return;
         }
         child_ = ::fork();
@@ -85,10 +85,7 @@ public:
             // happens here, the child ends here.
             try {
                 ::close(ends[0]);
-                const OpenedStudy opened = opener(study, programFolder);
-                const std::string said = std::to_string(static_cast<int>(opened.outcome)) + " " +
-                                         std::to_string(opened.picturesLeftBehind) + " " +
-                                         opened.detail;
+                const std::string said = Say(opener(study, programFolder));
                 const bool told =
                     ::write(ends[1], said.data(), said.size()) == static_cast<ssize_t>(said.size());
                 ::_exit(told ? 0 : 1);
@@ -99,7 +96,7 @@ public:
         ::close(ends[1]);
         if (child_ < 0) {
             ::close(ends[0]);
-            opened_ = {OpenedStudy::Outcome::Unreadable, std::strerror(errno), 0};
+            opened_ = {OpenedStudy::Outcome::Unreadable, std::strerror(errno), {}};
             return;
         }
         report_ = ends[0];
@@ -135,11 +132,11 @@ public:
             // Killed just after it replaced the current study, before it
             // could say so: it opened.
             return IdentityOf(currentStudy_) == before_
-                       ? OpenedStudy{OpenedStudy::Outcome::NotInTime, "", 0}
+                       ? OpenedStudy{OpenedStudy::Outcome::NotInTime, "", {}}
                        : OpenedStudy{};
         }
         ::waitpid(child_, nullptr, 0);
-        return {OpenedStudy::Outcome::Unreadable, "", 0};
+        return {OpenedStudy::Outcome::Unreadable, "", {}};
     }
 
     const fs::path& Study() const { return study_; }
@@ -175,18 +172,42 @@ private:
         }
     }
 
+    // What the child says of the opening: its outcome, the number of
+    // pictures left behind, the detail and each of those pictures, each
+    // ended by a NUL, which no path and no message holds.
+    static std::string Say(const OpenedStudy& opened) {
+        std::string said = std::to_string(static_cast<int>(opened.outcome));
+        said.push_back('\0');
+        said += std::to_string(opened.picturesLeftBehind.size());
+        said.push_back('\0');
+        said += opened.detail;
+        said.push_back('\0');
+        for (const std::string& picture : opened.picturesLeftBehind) {
+            said += picture;
+            said.push_back('\0');
+        }
+        return said;
+    }
+
     // What the child said, once it has said all of it.
     std::optional<OpenedStudy> Told() const {
-        const std::size_t first = said_.find(' ');
-        const std::size_t second =
-            first == std::string::npos ? std::string::npos : said_.find(' ', first + 1);
-        if (second == std::string::npos) {
+        std::vector<std::string> fields;
+        for (std::size_t from = 0; from < said_.size();) {
+            const std::size_t end = said_.find('\0', from);
+            if (end == std::string::npos) {
+                break;
+            }
+            fields.push_back(said_.substr(from, end - from));
+            from = end + 1;
+        }
+        if (fields.size() < 3 ||
+            fields.size() != 3 + static_cast<std::size_t>(std::atol(fields[1].c_str()))) {
             return std::nullopt;
         }
         OpenedStudy told;
-        told.outcome = static_cast<OpenedStudy::Outcome>(std::atoi(said_.c_str()));
-        told.picturesLeftBehind = std::atoi(said_.c_str() + first + 1);
-        told.detail = said_.substr(second + 1);
+        told.outcome = static_cast<OpenedStudy::Outcome>(std::atoi(fields[0].c_str()));
+        told.detail = fields[2];
+        told.picturesLeftBehind.assign(fields.begin() + 3, fields.end());
         return told;
     }
 
@@ -257,7 +278,10 @@ int RunLarkspan(int argc, char* argv[], const std::function<void(Form1&)>& shown
     const fs::path programFolder = PrepareProgramFolder(ExecutableFolder());
     std::optional<StudyOpening> opening;
     if (!command.studies.empty()) {
-        opening.emplace(command.studies.front(), programFolder, open);
+        const StudyOpener opener = open ? open : [](const fs::path& file, const fs::path& folder) {
+            return OpenStudyFile(file, folder);
+        };
+        opening.emplace(command.studies.front(), programFolder, opener);
     }
 
     // Qt gets its own options and nothing else, so that no study's name can

@@ -14,7 +14,8 @@ namespace larkspan {
 class Form1;
 
 // How a study named on the command line is opened: OpenStudyFile, unless a
-// test opens it its own way (one whose read never returns, say).
+// test opens it its own way (one whose read never returns, say); none for
+// OpenStudyFile.
 using StudyOpener = std::function<OpenedStudy(const std::filesystem::path& file,
                                               const std::filesystem::path& programFolder)>;
 
@@ -23,6 +24,6 @@ using StudyOpener = std::function<OpenedStudy(const std::filesystem::path& file,
 // window closes. `shown`, when given, runs once the window is shown: the
 // tests that start and quit the program drive it from there.
 int RunLarkspan(int argc, char* argv[], const std::function<void(Form1&)>& shown = {},
-                const StudyOpener& open = OpenStudyFile);
+                const StudyOpener& open = {});
 
 }  // namespace larkspan

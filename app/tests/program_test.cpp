@@ -140,6 +140,7 @@ class ToldAtStartTest : public ProgramTest, public ::testing::WithParamInterface
 TEST_P(ToldAtStartTest, IsSaidOnTheTerminalAndTheWindowStarts) {
     const ToldCase& c = GetParam();
     for (const auto& [name, content] : c.files) {
+        fs::create_directories((home / name).parent_path());
         WriteFile(home / name, content);
     }
     RunningProgram running(larkspan, c.arguments, home.path());
@@ -165,7 +166,19 @@ INSTANTIATE_TEST_SUITE_P(
                  {"a.qna", "b.qna"},
                  "larkspan: Larkspan opens one study at a time, the first one named: \"a.qna\". "
                  "Not opened: \"b.qna\"",
-                 "FIRST:\nQ-one\n"}),
+                 "FIRST:\nQ-one\n"},
+        // The opening is made in a process of its own: what it says of the
+        // pictures it could not carry comes back whole.
+        ToldCase{"pictures_beside_it_that_a_line_cannot_name",
+                 {{"odd\rname/s.qna", "S:\nP-one.jpg\nP-two.jpg\n"},
+                  {"odd\rname/one.jpg", "x"},
+                  {"odd\rname/two.jpg", "x"}},
+                 {"odd\rname/s.qna"},
+                 "larkspan: Larkspan opened the study \"odd name/s.qna\", but cannot show the "
+                 "pictures \"one.jpg\" and \"two.jpg\" from beside it: the name of its folder "
+                 "holds a line break or bytes that are not UTF-8, which a line of the current "
+                 "study cannot hold. It looks for them in the library instead.",
+                 "S:\nP-one.jpg\nP-two.jpg\n"}),
     RowName());
 
 // What the study that a quitting program has open does meanwhile.

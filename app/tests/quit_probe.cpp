@@ -96,7 +96,7 @@ int main(int argc, char* argv[]) {
     if (stuckPictures) {
         UseDecodeSeam(std::make_shared<StuckReads>());
     }
-    StudyOpener open = OpenStudyFile;
+    StudyOpener open;  // the program's own
     if (stuckStudy) {
         open = [](const std::filesystem::path&, const std::filesystem::path&) -> OpenedStudy {
             for (;;) {
