@@ -37,9 +37,11 @@ std::optional<std::string> NextPictureFile(const Form1State& state, long mostLin
 }
 
 std::optional<std::string> ShownPictureFile(const Form1State& state) {
+    // The text area needs no asking: the step onto a picture line hides it,
+    // and nothing shows it again before the cursor moves on.
     const long cursor = state.TxtCurrentListIndex;
-    if (cursor < 0 || cursor >= state.List1.Count() || state.TxtFortune.visible ||
-        !state.Image1.visible || !state.List1.StartsWith(cursor, kPictureMarker)) {
+    if (cursor < 0 || cursor >= state.List1.Count() || !state.Image1.visible ||
+        !state.List1.StartsWith(cursor, kPictureMarker)) {
         return std::nullopt;
     }
     return PictureFileOnLine(state, cursor);
