@@ -86,4 +86,20 @@ std::string UpperCase(std::string_view text) {
     return upper;
 }
 
+std::string ShieldFromMarkerRemoval(std::string_view text) {
+    std::string shielded(text);
+    for (const std::string_view marker : {"P-", "A-", "Q-"}) {
+        std::string doubled;
+        doubled.append(1, marker[0]).append(marker).append(1, marker[1]);
+        std::string replaced;
+        std::size_t start = 0;
+        for (std::size_t found; (found = shielded.find(marker, start)) != std::string::npos;
+             start = found + marker.size()) {
+            replaced.append(shielded, start, found - start).append(doubled);
+        }
+        shielded = replaced.append(shielded, start);
+    }
+    return shielded;
+}
+
 }  // namespace larkspan

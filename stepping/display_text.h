@@ -21,6 +21,13 @@ inline constexpr int kMostTitleCharactersShown = 200;  // the title has room for
 void RemovePrefixesInPlace(std::string& text);
 std::string RemovePrefixes(std::string_view line);
 
+// `text` written so that RemovePrefixes gives it back whole: each marker
+// doubled around itself ("P-" as "PP--"), which the pass that removes it
+// leaves whole. The doubling neither makes nor breaks another marker, as it
+// only puts a letter before the same letter and a hyphen after a hyphen, so
+// the three can be doubled in any order.
+std::string ShieldFromMarkerRemoval(std::string_view text);
+
 // Full Unicode upper case, the same on every machine whatever its locale:
 // "straße" becomes "STRASSE", "i" stays "I" even in Turkish. AppendUpperCase
 // adds the result to `out`, so a caller that keeps its string allocates

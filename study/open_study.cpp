@@ -29,31 +29,6 @@ using Outcome = OpenedStudy::Outcome;
 
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
-std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to) {
-    std::string replaced;
-    std::size_t start = 0;
-    for (std::size_t found; (found = text.find(from, start)) != std::string_view::npos;
-         start = found + from.size()) {
-        replaced.append(text.substr(start, found - start)).append(to);
-    }
-    return replaced.append(text.substr(start));
-}
-
-// The step removes every "Q-", then every "A-", then every "P-" from a line,
-// each in one pass. Written doubled around itself ("P-" as "PP--"), a marker
-// is left whole by the pass that removes it. The doubling neither makes nor
-// breaks another marker, as it only puts a letter before the same letter
-// and a hyphen after a hyphen, so the three can be doubled in any order.
-std::string ShieldFromMarkerRemoval(std::string_view text) {
-    std::string shielded(text);
-    for (const std::string_view marker : {"P-", "A-", "Q-"}) {
-        std::string doubled;
-        doubled.append(1, marker[0]).append(marker).append(1, marker[1]);
-        shielded = ReplaceAll(shielded, marker, doubled);
-    }
-    return shielded;
-}
-
 // The folder that holds `file` as its path names it.
 fs::path FolderNaming(const fs::path& file) {
     std::error_code error;
