@@ -5,16 +5,11 @@
 #include "voice/speech_service.h"
 
 #include <algorithm>
-#include <chrono>
 #include <mutex>
 
-#include <QHash>
 #include <QLocale>
 #include <QSemaphore>
-#include <QTextToSpeech>
 #include <QThread>
-#include <QTimer>
-#include <QVoice>
 
 namespace larkspan {
 
@@ -22,19 +17,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// A service that has not answered within this after it was asked for
-// does not answer: reaching it takes two seconds on a busy machine.
-constexpr auto kAnswersWithin = 30s;
-// Nor one that has not said its words within this: the slowest voice says
-// some seven characters a second, four and a margin leave room for any.
-constexpr auto kSaysWithinAtLeast = 10s;
-constexpr auto kSaysWithinPerCharacter = 250ms;
-// Qt tells no utterance from another: when words are cut short for new
-// ones, the end of the old comes a few milliseconds before the new begin.
-// An end that no beginning follows within this is the end of the new.
-constexpr auto kEndSettlesWithin = 250ms;
 // How long the program's end waits for the thread to leave the service.
 constexpr unsigned long kLeavesWithinMs = 2000;
+// A moment of silence reaches the sound server within this, or none is
+// there: on a busy machine the voice takes a second to start.
+constexpr auto kSoundsWithin = 5s;
 
 // The language the user reads, which a study is most likely written in.
 // The C locale of a bare session names none; its messages are English.
@@ -43,12 +30,9 @@ QLocale UserLocale() {
     return user.language() == QLocale::C ? QLocale(QLocale::English) : user;
 }
 
-// espeak-ng offers each of its voices in a hundred variants, listed as
-// "voice+variant"; a menu of them all would run to hundreds of entries of
-// the same few voices, so only the voices themselves are offered.
-bool IsVariantOfAnother(const QString& name, const QHash<QString, QVoice>& voices) {
-    const qsizetype plus = name.indexOf(QLatin1Char('+'));
-    return plus > 0 && voices.contains(name.left(plus));
+// speech-dispatcher names a language as "en-US"; QLocale reads "en_US".
+QLocale LocaleOf(const EngineVoice& voice) {
+    return QLocale(QString::fromStdString(voice.language).replace(QLatin1Char('-'), u'_'));
 }
 
 }  // namespace
@@ -72,107 +56,145 @@ struct SpeechLink {
 };
 
 // Lives on the service's thread and is the only one there to touch the
-// service. Qt's speech-dispatcher engine reports its states from a thread of
-// its own, queued to this one.
+// engine. What the engine reports from threads of its own is queued to
+// this one.
 class SpeechWorker : public QObject {
 public:
-    explicit SpeechWorker(std::shared_ptr<SpeechLink> link) : link_(std::move(link)) {}
+    SpeechWorker(std::shared_ptr<SpeechLink> link, SpeechService::EngineMaker makeEngine)
+        : link_(std::move(link)), makeEngine_(std::move(makeEngine)) {}
+    ~SpeechWorker() override { Close(); }
 
     void Start(const QString& wanted, double rate) {
-        speech_ = new QTextToSpeech(this);  // reaches the service: a second or two
-        if (speech_->engine().isEmpty() ||
-            speech_->errorReason() == QTextToSpeech::ErrorReason::Initialization) {
-            const QString why = speech_->errorString();
-            link_->Tell([why](SpeechService& service) {
-                service.WorkerUnavailable(why.isEmpty() ? SpeechService::WhyUnavailable() : why);
-            });
-            return;
+        engine_ = makeEngine_ ? makeEngine_() : nullptr;
+        if (!engine_) {
+            return Unavailable(SpeechService::WhyUnavailable());
         }
-        QStringList names = FindVoices();
-        if (names.isEmpty()) {
-            const QString why = QStringLiteral("No voice is installed for the %1 language.")
-                                    .arg(QLocale::languageToString(UserLocale().language()));
-            link_->Tell([why](SpeechService& service) { service.WorkerUnavailable(why); });
-            return;
-        }
-        const QString voice = voices_.contains(wanted) ? wanted : DefaultVoice(names);
-        speech_->setVoice(voices_.value(voice));
-        speech_->setRate(rate);
-        connect(speech_, &QTextToSpeech::stateChanged, this, &SpeechWorker::StateChanged);
-        connect(speech_, &QTextToSpeech::errorOccurred, this,
-                [this](QTextToSpeech::ErrorReason, const QString& why) { Fail(why); });
-        settling_.setSingleShot(true);
-        connect(&settling_, &QTimer::timeout, this, [this] {
-            const quint64 said = std::exchange(current_, 0);
-            link_->Tell([said](SpeechService& service) { service.WorkerFinished(said); });
+        // Reaches the service: a second or two.
+        const std::string why = engine_->Open({
+            .begun = [](SpeechEngine::MessageId) {},
+            .ended = [this](SpeechEngine::MessageId id) { Queue([this, id] { Ended(id); }); },
+            .lost = [this] { Queue([this] { Lost(); }); },
         });
+        if (!why.empty()) {
+            return Unavailable(QString::fromStdString(why));
+        }
+        const QStringList names = FindVoices();
+        if (names.isEmpty()) {
+            return Unavailable(QStringLiteral("No voice is installed for the %1 language.")
+                                   .arg(QLocale::languageToString(UserLocale().language())));
+        }
+        const QString voice = names.contains(wanted) ? wanted : DefaultVoice(names);
+        engine_->SetVoice(voice.toStdString());
+        SetRate(rate);
+        if (!engine_->Sounds(kSoundsWithin)) {
+            return Unavailable(QStringLiteral(
+                "speech-dispatcher found no sound server to speak into, so nothing it says can "
+                "be heard."));
+        }
         usable_ = true;
         link_->Tell([names, voice](SpeechService& service) { service.WorkerReady(names, voice); });
     }
 
     void Say(quint64 serial, const QString& words) {
         if (!usable_) {
-            return;
+            return Fail(lost_ ? kEnded : QStringLiteral("The speech service cannot be reached."));
         }
-        // Words not yet begun would otherwise wait their turn behind the old.
-        if (current_ != 0) {
-            speech_->stop();
+        // Words not yet said end here, rather than run on under the new.
+        if (current_) {
+            engine_->Cancel();
         }
-        current_ = serial;
-        begun_ = false;
-        settling_.stop();
-        speech_->say(words);
+        const SpeechEngine::MessageId id = engine_->Say(words.toStdString());
+        if (id < 0) {
+            current_.reset();
+            return Fail(QStringLiteral("The speech service did not take the words."));
+        }
+        current_ = Said{serial, id};
+        link_->Tell([serial](SpeechService& service) { service.WorkerTook(serial); });
     }
 
     void Stop() {
-        if (usable_ && current_ != 0) {
-            speech_->stop();
+        if (usable_ && current_) {
+            engine_->Cancel();
         }
-        current_ = 0;
-        settling_.stop();
+        current_.reset();
     }
 
-    // Leaves the service: Qt's engine closes its connection as it goes.
     void Close() {
         Stop();
         usable_ = false;
-        delete std::exchange(speech_, nullptr);
+        if (engine_) {
+            engine_->Close();
+            engine_.reset();
+        }
     }
 
     void SetVoice(const QString& name) {
-        if (usable_ && voices_.contains(name)) {
-            speech_->setVoice(voices_.value(name));
+        if (usable_) {
+            engine_->SetVoice(name.toStdString());
         }
     }
 
     void SetRate(double rate) {
-        if (usable_) {
-            speech_->setRate(rate);
+        if (engine_) {
+            engine_->SetRate(std::clamp(static_cast<int>(rate * 100), -100, 100));
         }
     }
 
 private:
+    struct Said {
+        quint64 serial;              // the window's
+        SpeechEngine::MessageId id;  // the service's
+    };
+
+    inline static const QString kEnded = QStringLiteral("The speech service has ended.");
+
+    template <typename Call>
+    void Queue(Call call) {
+        QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+    }
+
+    // Ends of words that were cut for newer ones name another message.
+    void Ended(SpeechEngine::MessageId id) {
+        if (current_ && current_->id == id) {
+            const quint64 serial = current_->serial;
+            current_.reset();
+            link_->Tell([serial](SpeechService& service) { service.WorkerFinished(serial); });
+        }
+    }
+
+    void Lost() {
+        lost_ = true;
+        usable_ = false;
+        current_.reset();
+        Fail(kEnded);
+    }
+
+    void Fail(const QString& why) {
+        link_->Tell([why](SpeechService& service) { service.WorkerFailed(why); });
+    }
+
+    void Unavailable(const QString& why) {
+        link_->Tell([why](SpeechService& service) { service.WorkerUnavailable(why); });
+    }
+
     // The voices of the user's language in every country, sorted by name.
+    // espeak-ng offers each of its voices in a hundred variants, listed as
+    // "voice+variant"; a menu of them all would run to hundreds of entries
+    // of the same few voices, so only the voices themselves are offered.
     QStringList FindVoices() {
         const QLocale::Language language = UserLocale().language();
-        for (const QLocale& locale : speech_->availableLocales()) {
-            if (locale.language() != language) {
-                continue;
-            }
-            speech_->setLocale(locale);
-            for (const QVoice& voice : speech_->availableVoices()) {
-                voices_.insert(voice.name(), voice);
-            }
-        }
         QStringList names;
-        for (auto it = voices_.cbegin(); it != voices_.cend(); ++it) {
-            if (!IsVariantOfAnother(it.key(), voices_)) {
-                names << it.key();
+        for (const EngineVoice& voice : engine_->Voices()) {
+            const QString name = QString::fromStdString(voice.name);
+            if (LocaleOf(voice).language() == language && !name.contains(QLatin1Char('+'))) {
+                names << name;
+                territories_.insert({name, LocaleOf(voice).territory()});
             }
         }
         std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
             return QString::localeAwareCompare(a, b) < 0;
         });
+        names.erase(std::unique(names.begin(), names.end()), names.end());
         return names;
     }
 
@@ -180,48 +202,34 @@ private:
     QString DefaultVoice(const QStringList& names) const {
         const QLocale::Territory territory = UserLocale().territory();
         const auto own = std::find_if(names.begin(), names.end(), [&](const QString& name) {
-            return voices_.value(name).locale().territory() == territory;
+            const auto found = territories_.find(name);
+            return found != territories_.end() && found->second == territory;
         });
         return own != names.end() ? *own : names.front();
     }
 
-    void StateChanged(QTextToSpeech::State state) {
-        if (current_ == 0) {
-            return;
-        }
-        if (state == QTextToSpeech::Speaking) {
-            begun_ = true;
-            settling_.stop();
-        } else if (state == QTextToSpeech::Ready && begun_) {
-            settling_.start(kEndSettlesWithin);
-        }
-    }
-
-    void Fail(const QString& why) {
-        current_ = 0;
-        settling_.stop();
-        link_->Tell([why](SpeechService& service) { service.WorkerFailed(why); });
-    }
-
     const std::shared_ptr<SpeechLink> link_;
-    QTextToSpeech* speech_ = nullptr;
+    const SpeechService::EngineMaker makeEngine_;
+    std::unique_ptr<SpeechEngine> engine_;
+    std::map<QString, QLocale::Territory> territories_;
     bool usable_ = false;
-    QHash<QString, QVoice> voices_;
-    QTimer settling_{this};
-    quint64 current_ = 0;  // the words being said; 0 for none
-    bool begun_ = false;
+    bool lost_ = false;
+    std::optional<Said> current_;  // the words being said
 };
 
-// The window's deadlines are its own: a service that hangs holds the
-// thread that calls it, and would hold any deadline kept there.
-SpeechService::SpeechService(QObject* parent) : QObject(parent) {
-    answering_.setSingleShot(true);
-    connect(&answering_, &QTimer::timeout, this,
-            [this] { WorkerUnavailable(QStringLiteral("The speech service does not answer.")); });
-    saying_.setSingleShot(true);
-    connect(&saying_, &QTimer::timeout, this,
-            [this] { WorkerFailed(QStringLiteral("The speech service stopped answering.")); });
-}
+SpeechService::SpeechService(QObject* parent)
+    : SpeechService(MakeSpeechEngine, SpeechClock::Desktop(), parent) {}
+
+SpeechService::SpeechService(EngineMaker makeEngine, SpeechClock& clock, QObject* parent)
+    : QObject(parent),
+      makeEngine_(std::move(makeEngine)),
+      answering_(
+          clock,
+          [this] { WorkerUnavailable(QStringLiteral("The speech service does not answer.")); }),
+      taking_(clock,
+              [this] { WorkerFailed(QStringLiteral("The speech service stopped answering.")); }),
+      saying_(clock,
+              [this] { WorkerFailed(QStringLiteral("The speech service stopped answering.")); }) {}
 
 SpeechService::~SpeechService() {
     if (!thread_) {
@@ -240,12 +248,7 @@ SpeechService::~SpeechService() {
 }
 
 QString SpeechService::WhyUnavailable() {
-    if (QTextToSpeech::availableEngines().isEmpty()) {
-        return QStringLiteral(
-            "No speech service is installed: Read Aloud speaks through speech-dispatcher, "
-            "with a voice such as espeak-ng.");
-    }
-    return {};
+    return QString::fromStdString(WhySpeechEngineIsUnavailable());
 }
 
 void SpeechService::Start(const QString& voice, double rate) {
@@ -256,11 +259,11 @@ void SpeechService::Start(const QString& voice, double rate) {
     link_->service = this;
     thread_ = new QThread;
     thread_->setObjectName(QStringLiteral("Speech"));
-    worker_ = new SpeechWorker(link_);
+    worker_ = new SpeechWorker(link_, makeEngine_);
     worker_->moveToThread(thread_);
     connect(thread_, &QThread::finished, worker_, &QObject::deleteLater);
     thread_->start();
-    answering_.start(kAnswersWithin);
+    answering_.Start(kAnswersWithin);
     Post([voice, rate](SpeechWorker& worker) { worker.Start(voice, rate); });
 }
 
@@ -269,20 +272,21 @@ void SpeechService::Say(const QString& words) {
         return;
     }
     ++serial_;
+    saying_.Stop();
+    saysWithin_ = kSaysWithinAtLeast + kSaysWithinPerCharacter * words.size();
     Post([serial = serial_, words](SpeechWorker& worker) { worker.Say(serial, words); });
-    const std::chrono::milliseconds within =
-        kSaysWithinAtLeast + kSaysWithinPerCharacter * words.size();
     if (ready_) {
-        saying_.start(within);
+        taking_.Start(kTakesWordsWithin);
     } else {
-        pending_ = within;  // counted once the service has answered
+        pending_ = kTakesWordsWithin;  // counted once the service has answered
     }
 }
 
 void SpeechService::Stop() {
     // The end of what is silenced now is none of the next words'.
     ++serial_;
-    saying_.stop();
+    taking_.Stop();
+    saying_.Stop();
     pending_.reset();
     Post([](SpeechWorker& worker) { worker.Stop(); });
 }
@@ -293,7 +297,7 @@ void SpeechService::Close(std::chrono::milliseconds within) {
     }
     Stop();
     gone_ = true;
-    answering_.stop();
+    answering_.Stop();
     const auto done = std::make_shared<QSemaphore>();
     Post([done](SpeechWorker& worker) {
         worker.Close();
@@ -324,10 +328,10 @@ void SpeechService::WorkerReady(const QStringList& voices, const QString& voice)
     if (gone_) {
         return;
     }
-    answering_.stop();
+    answering_.Stop();
     ready_ = true;
     if (pending_) {
-        saying_.start(*std::exchange(pending_, std::nullopt));
+        taking_.Start(*std::exchange(pending_, std::nullopt));
     }
     emit Ready(voices, voice);
 }
@@ -337,21 +341,35 @@ void SpeechService::WorkerUnavailable(const QString& why) {
         return;
     }
     gone_ = true;
-    answering_.stop();
-    saying_.stop();
+    answering_.Stop();
+    taking_.Stop();
+    saying_.Stop();
     emit Unavailable(why);
 }
 
+// The service has the words: from now on they take as long as they take to
+// say.
+void SpeechService::WorkerTook(quint64 serial) {
+    if (serial == serial_ && !gone_ && taking_.Running()) {
+        taking_.Stop();
+        saying_.Start(saysWithin_);
+    }
+}
+
 void SpeechService::WorkerFinished(quint64 serial) {
+    // An end that comes after newer words were given is the end of older
+    // words, cut short or said while the newer were on their way.
     if (serial == serial_ && !gone_) {
-        saying_.stop();
+        taking_.Stop();
+        saying_.Stop();
         emit Finished();
     }
 }
 
 void SpeechService::WorkerFailed(const QString& why) {
     if (!gone_) {
-        saying_.stop();
+        taking_.Stop();
+        saying_.Stop();
         emit Failed(why);
     }
 }
