@@ -311,6 +311,9 @@ void Form1::BindEvents() {
     });
     connect(&speechMenu_, &SpeechMenu::Tell, this,
             [this](const QString& words) { announcer_->Announce(words); });
+    connect(&speechMenu_, &SpeechMenu::CannotKeep, this, [this](const QString& why) {
+        Handle([this, why] { platform_.ShowMessage(why.toStdString(), kSpeechFailedTitle); });
+    });
     connect(&speechMenu_, &SpeechMenu::Finished, this, [this] {
         bool intervalStarts = false;
         Handle([this, &intervalStarts] { intervalStarts = SpeakingFinished(state_); });

@@ -249,9 +249,14 @@ void SpeechMenu::ChooseRate(SpeechRate rate) {
     service_.SetRate(RateValue(rate));
 }
 
+// A settings file that cannot be kept keeps the choices for this run, and
+// is left as it was.
 void SpeechMenu::Save() {
-    // A program folder that cannot be written keeps the choice for this run.
-    (void)SaveSpeechSettings(programFolder_, settings_);
+    const std::string why = SaveSpeechSettings(programFolder_, settings_);
+    if (!why.empty() && !std::exchange(toldCannotKeep_, true)) {
+        emit CannotKeep(QStringLiteral("Your Speech choices are kept for this run only: %1")
+                            .arg(QString::fromStdString(why)));
+    }
 }
 
 }  // namespace larkspan

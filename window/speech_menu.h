@@ -70,6 +70,8 @@ signals:
     void ScreenReaderChanged(bool running);
     // Words for a screen reader, at once: why Read Aloud cannot be turned on.
     void Tell(const QString& words);
+    // The choices cannot be kept in the settings file: told once a run.
+    void CannotKeep(const QString& why);
 
 private:
     void StartService();
