@@ -217,8 +217,29 @@ private:
     std::optional<Said> current_;  // the words being said
 };
 
+namespace {
+
+SpeechService::EngineMaker& MakerOfNewServices() {
+    static SpeechService::EngineMaker maker;
+    return maker;
+}
+
+SpeechClock*& ClockOfNewServices() {
+    static SpeechClock* clock = nullptr;
+    return clock;
+}
+
+}  // namespace
+
+void SpeechService::UseInNewServices(EngineMaker makeEngine, SpeechClock* clock) {
+    MakerOfNewServices() = std::move(makeEngine);
+    ClockOfNewServices() = MakerOfNewServices() ? clock : nullptr;
+}
+
 SpeechService::SpeechService(QObject* parent)
-    : SpeechService(MakeSpeechEngine, SpeechClock::Desktop(), parent) {}
+    : SpeechService(MakerOfNewServices() ? MakerOfNewServices() : EngineMaker(MakeSpeechEngine),
+                    ClockOfNewServices() ? *ClockOfNewServices() : SpeechClock::Desktop(), parent) {
+}
 
 SpeechService::SpeechService(EngineMaker makeEngine, SpeechClock& clock, QObject* parent)
     : QObject(parent),

@@ -43,7 +43,8 @@ public:
     // reaching it takes two seconds on a busy machine.
     static constexpr std::chrono::milliseconds kAnswersWithin{30'000};
 
-    // The build's engine, on the desktop's clock.
+    // The build's engine, on the desktop's clock, or what UseInNewServices
+    // gave.
     explicit SpeechService(QObject* parent = nullptr);
     // The tests' engine and clock.
     SpeechService(EngineMaker makeEngine, SpeechClock& clock, QObject* parent = nullptr);
@@ -52,6 +53,11 @@ public:
     // Why nothing can be said at all, as far as is known without reaching
     // the service: empty when it is worth trying.
     static QString WhyUnavailable();
+
+    // For the window's tests: the engine and clock of every service made
+    // from now on by the constructor without them; an empty maker brings the
+    // build's engine and the desktop's clock back.
+    static void UseInNewServices(EngineMaker makeEngine, SpeechClock* clock);
 
     // Reaches the service in the background, the first time only. `voice`
     // names the voice wanted, `rate` runs from -1 (slowest) to 1.

@@ -102,8 +102,8 @@ std::string WhyUnreadable(const fs::path& file) {
         case ReadFailure::Why::TooBig:
             return "it is bigger than a settings file can be.";
         case ReadFailure::Why::Refused:
-            return failure.detail.empty() ? "it cannot be read." : "it cannot be read: " +
-                                                                       failure.detail + ".";
+            return failure.detail.empty() ? "it cannot be read."
+                                          : "it cannot be read: " + failure.detail + ".";
     }
     return "it cannot be read.";
 }
@@ -130,8 +130,8 @@ bool ReplaceFile(const fs::path& file, std::string_view bytes, std::optional<mod
     if (!fd.valid()) {
         return false;
     }
-    const bool written = (!mode || ::fchmod(fd.get(), *mode) == 0) &&
-                         WriteAll(fd.get(), bytes) && ::fsync(fd.get()) == 0;
+    const bool written = (!mode || ::fchmod(fd.get(), *mode) == 0) && WriteAll(fd.get(), bytes) &&
+                         ::fsync(fd.get()) == 0;
     if (!written || ::rename(temporary.c_str(), file.c_str()) != 0) {
         ::unlink(temporary.c_str());
         return false;
@@ -188,7 +188,7 @@ std::string SaveSpeechSettings(const fs::path& programFolder, const SpeechSettin
     // What is there is kept whole, or the file is not touched.
     std::string old;
     std::optional<mode_t> mode;
-    struct stat status{};
+    struct stat status {};
     if (::stat(file.c_str(), &status) == 0) {
         if (!S_ISREG(status.st_mode)) {
             return "settings.ini cannot be kept: it is not a file.";

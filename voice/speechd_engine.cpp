@@ -62,7 +62,8 @@ public:
         char* error = nullptr;
         connection_ = spd_open2("larkspan", "main", nullptr, SPD_MODE_THREADED, nullptr, 1, &error);
         if (!connection_) {
-            std::string why = error ? error : "speech-dispatcher could not be reached.";
+            std::string why = "speech-dispatcher cannot be reached";
+            why += error ? std::string(": ") + error : std::string(".");
             std::free(error);
             return why;
         }

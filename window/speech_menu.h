@@ -88,6 +88,7 @@ private:
     QTimer screenReaderSpeaking_;  // until a screen reader has said the words
     QString unavailable_;          // why nothing can be said; empty while it may
     bool asked_ = false;           // the user turned Read Aloud on in this run
+    bool toldCannotKeep_ = false;  // that the choices cannot be kept
 
     QAction* readAloud_ = nullptr;
     QMenu* voices_ = nullptr;

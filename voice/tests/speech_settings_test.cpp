@@ -66,7 +66,7 @@ std::string UsersLines() {
 }
 
 mode_t ModeOf(const fs::path& file) {
-    struct stat status{};
+    struct stat status {};
     EXPECT_EQ(::lstat(file.c_str(), &status), 0) << file;
     return status.st_mode;
 }
@@ -182,16 +182,13 @@ const SaveRow kSaveRows[] = {
          EXPECT_EQ(ModeOf(program / "settings.ini") & 07777, 0640u);
          EXPECT_EQ(ReadFile(program / "settings.ini"), kOurLines);
      }},
-    {"without_a_file_one_is_made_with_only_ours",
-     [](const fs::path&, const fs::path&) {},
-     true,
+    {"without_a_file_one_is_made_with_only_ours", [](const fs::path&, const fs::path&) {}, true,
      [](const fs::path& program, const fs::path&) {
          EXPECT_EQ(ReadFile(program / "settings.ini"), kOurLines);
          EXPECT_EQ(NamesIn(program), std::set<std::string>{"settings.ini"});
      }},
     {"a_folder_that_is_gone_keeps_nothing_and_says_so",
-     [](const fs::path& program, const fs::path&) { fs::remove(program); },
-     false,
+     [](const fs::path& program, const fs::path&) { fs::remove(program); }, false,
      [](const fs::path& program, const fs::path&) { EXPECT_FALSE(fs::exists(program)); }},
 };
 
