@@ -110,9 +110,13 @@ void SpeechMenu::BuildMenu(QMenu* menu) {
     connect(readAloud_, &QAction::triggered, this, [this](bool on) {
         settings_.readAloud = on;
         Save();
+        // While a screen reader runs the service is not needed, and its
+        // start says a moment of silence to learn whether it is heard.
         if (on) {
             asked_ = true;
-            StartService();
+            if (!presence_.Running()) {
+                StartService();
+            }
         }
         emit Switched(on);
     });
@@ -121,7 +125,10 @@ void SpeechMenu::BuildMenu(QMenu* menu) {
     if (QWidget* window = menu->parentWidget() ? menu->parentWidget()->window() : nullptr) {
         refused_ = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), window);
         refused_->setEnabled(false);
-        connect(refused_, &QShortcut::activated, this, [this] { emit Tell(unavailable_); });
+        connect(refused_, &QShortcut::activated, this, [this] {
+            const QString cannot = QStringLiteral("Read Aloud cannot speak: ");
+            emit Tell(unavailable_.startsWith(cannot) ? unavailable_ : cannot + unavailable_);
+        });
     }
 
     voices_ = menu->addMenu(QStringLiteral("&Voice"));
