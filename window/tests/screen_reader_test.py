@@ -9,8 +9,8 @@
     screen_reader_test.py PROGRAM EXAMPLES_FOLDER
 
 Runs where no screen reader of the user's can be seen or disturbed: in user,
-process, mount and network namespaces of its own, with a /tmp of its own,
-where Orca's check for another Orca of its user finds only the test's. On a
+process and network namespaces of its own, where Orca's check for another
+Orca of its user finds only the test's. On a
 private D-Bus session it starts the accessibility bus, Xvfb on a display of
 its own, openbox, a speech-dispatcher whose one voice writes down what it
 is given to say and when (recorded_speech.py beside this file), and Orca,
@@ -47,11 +47,11 @@ MATHEMATICS_CARDS = [
     "MATHEMATICS:", "Question: How much is 1 + 1", "Answer: 1+1 = 2",
     "Question: Name 2 ways to get the number 10", "Answer: 1. 5+5=10", "Answer: 2. 7+3=10",
     "Question: What is half of 30", "Answer: 15", "THE STUDY HAS ENDED BUT WILL RESTART"]
-# The namespaces the test runs in: its own users (the caller mapped to
-# root, which may mount), processes, mounts and network, so that neither
-# Orca's check for another Orca nor Xvfb's for another display sees the
-# user's own.
-UNSHARE = ["unshare", "--user", "--map-root-user", "--pid", "--fork", "--mount-proc", "--net"]
+# The namespaces the test runs in: its own users (the caller as itself),
+# processes and network, so that Orca's check for another Orca of its user
+# sees only the test's, and the session's buses, whose sockets are
+# abstract, are the test's alone.
+UNSHARE = ["unshare", "--user", "--map-current-user", "--pid", "--fork", "--mount-proc", "--net"]
 
 
 class Failure(Exception):
@@ -327,11 +327,14 @@ class Session:
                      "PULSE_SERVER"):
             env.pop(name, None)
 
-        # Xvfb picks a free display and names it on the pipe.
+        # Xvfb names its display on the pipe once it takes clients. The
+        # display is one that nobody's lock or socket names: in a process
+        # namespace of its own, Xvfb would take another server's lock for a
+        # dead one's and remove it.
         read_end, write_end = os.pipe()
-        self.processes.start("xvfb", ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                                      "1024x768x24", "-nolisten", "tcp"], env,
-                             pass_fds=[write_end])
+        self.processes.start("xvfb", ["Xvfb", ":%d" % free_display(), "-displayfd",
+                                      str(write_end), "-screen", "0", "1024x768x24",
+                                      "-nolisten", "tcp"], env, pass_fds=[write_end])
         os.close(write_end)
         with os.fdopen(read_end) as named:
             number = named.readline().strip()
@@ -412,6 +415,14 @@ class Session:
         self.study.send("ctrl+q")
         wait_until(lambda: self.larkspan.poll() is not None, "the program did not quit")
         self.processes.end(self.larkspan)
+
+
+def free_display():
+    for number in range(100 + os.getpid() % 100, 1000):
+        if not any(os.path.lexists(path) for path in
+                   ("/tmp/.X%d-lock" % number, "/tmp/.X11-unix/X%d" % number)):
+            return number
+    raise Failure("no display is free")
 
 
 def answers(socket):
@@ -698,9 +709,7 @@ def run_session(program, examples, only):
 
 
 def isolated(argv):
-    """Runs the session in namespaces of its own, with a /tmp of its own:
-    an Xvfb there sees no other display's lock, and Orca no other Orca."""
-    subprocess.run(["mount", "-t", "tmpfs", "-o", "mode=1777", "tmpfs", "/tmp"], check=True)
+    """Runs the session in namespaces of its own."""
     # The session bus lives as long as the run inside it.
     become_subreaper()
     try:
