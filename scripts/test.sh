@@ -37,15 +37,16 @@ cmake --build build-sanitize --parallel "$jobs"
 phase "Running the suite under the sanitizers"
 ctest --test-dir build-sanitize --output-on-failure --parallel "$jobs"
 
-# The picture decoder's threads and the window's hand-over under
-# ThreadSanitizer: only the picture tests, which are what runs threads.
-phase "Building the window's tests with ThreadSanitizer in build-threads/"
+# The threads under ThreadSanitizer: the picture decoder's and the
+# window's hand-over, and the voice's worker with its engine, fake and real.
+phase "Building the window's and the voice's tests with ThreadSanitizer in build-threads/"
 cmake -S . -B build-threads -DLARKSPAN_BUILD_TESTS=ON -DLARKSPAN_WARNINGS_AS_ERRORS=ON \
     -DLARKSPAN_SANITIZE_THREADS=ON
-cmake --build build-threads --parallel "$jobs" --target window_tests picture_tests
-phase "Running the picture tests under ThreadSanitizer"
+cmake --build build-threads --parallel "$jobs" --target window_tests picture_tests \
+    read_aloud_tests speech_service_tests
+phase "Running the threaded tests under ThreadSanitizer"
 ctest --test-dir build-threads --output-on-failure --parallel "$jobs" \
-    -R 'Picture|LookAhead|BusyMachine|DecodeBudget'
+    -R 'Picture|LookAhead|BusyMachine|DecodeBudget|ReadAloudSound|ReadAloudFake|SpeechService'
 
 # A short run of each fuzzer.
 phase "Building the fuzzers in build-fuzz/ and running each for 30 seconds"

@@ -5,10 +5,10 @@
 // What AddressSanitizer needs to know to run the speech tests, read as it
 // starts: libspeechd reads the service's list of a thousand and more voices
 // with strstr over everything read so far, which the sanitizer's checking
-// strstr turns from seconds into minutes; and libspeechd and Qt's
-// speech-dispatcher plugin leak what they were given (the text of a failed
-// connection, the list of output modules), which only a full unwind through
-// them, built without frame pointers, lets the suppressions see.
+// strstr turns from seconds into minutes; and libspeechd leaks what it was
+// given (the text of a failed connection, the list of output modules), which
+// only a full unwind through it, built without frame pointers, lets the
+// suppressions see.
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -26,6 +26,6 @@ extern "C" const char* __asan_default_options() {
 
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:spd_open2\n"
-           "leak:libqtexttospeech_speechd.so\n";
+           "leak:libspeechd.so\n";
 }
 #endif
