@@ -48,7 +48,10 @@ QVariant Unwrapped(const QDBusMessage& reply) {
 
 }  // namespace
 
-ScreenReaderPresence::ScreenReaderPresence(QObject* parent) : QObject(parent) {
+ScreenReaderPresence::ScreenReaderPresence(bool watching, QObject* parent) : QObject(parent) {
+    if (!watching) {
+        return;
+    }
     again_.setInterval(kAskEveryMs);
     connect(&again_, &QTimer::timeout, this, &ScreenReaderPresence::Ask);
     again_.start();

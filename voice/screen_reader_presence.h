@@ -20,7 +20,10 @@ namespace larkspan {
 class ScreenReaderPresence : public QObject {
     Q_OBJECT
 public:
-    explicit ScreenReaderPresence(QObject* parent = nullptr);
+    // `watching`: whether a screen reader could hear the program at all;
+    // on a platform without assistive technology, such as Qt's offscreen
+    // one, none runs as far as the program is concerned, and none is asked.
+    explicit ScreenReaderPresence(bool watching, QObject* parent = nullptr);
 
     bool Running() const { return enabled_ || registered_; }
 

@@ -5,11 +5,13 @@
 #include "voice/speech_service.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <map>
 #include <mutex>
+#include <thread>
 
 #include <QLocale>
-#include <QSemaphore>
-#include <QThread>
 
 namespace larkspan {
 
@@ -37,32 +39,68 @@ QLocale LocaleOf(const EngineVoice& voice) {
 
 }  // namespace
 
-// The one way back from the service's thread to the window's. The window's
-// end cuts it before it waits for the thread, so that nothing is ever told
-// to a service that has gone.
+// The ways between the window's thread and the speech thread: the calls
+// for the speech thread, which it takes in turn, and what it tells the
+// window, which the window takes in at its next event. Each way is a queue
+// under one lock, so that what is handed over is seen whole on the other
+// side. The window's end cuts the way back before it lets the thread go,
+// so that nothing is ever told to a service that has gone.
 struct SpeechLink {
     std::mutex mutex;
-    SpeechService* service;
+    std::condition_variable changed;
+    std::deque<std::function<void(SpeechWorker&)>> calls;
+    std::deque<std::function<void(SpeechService&)>> told;
+    SpeechService* service = nullptr;
+    bool leaving = false;  // the thread is to leave once its calls are done
+    bool left = false;     // it has
+    bool closed = false;   // it has left the service
+
+    void Post(std::function<void(SpeechWorker&)> call) {
+        const std::lock_guard lock(mutex);
+        calls.push_back(std::move(call));
+        changed.notify_all();
+    }
 
     template <typename Call>
     void Tell(Call call) {
         const std::lock_guard lock(mutex);
         if (service) {
-            QMetaObject::invokeMethod(
-                service, [service = service, call = std::move(call)] { call(*service); },
-                Qt::QueuedConnection);
+            told.push_back(std::move(call));
+            // By name: the call event carries nothing of ours.
+            QMetaObject::invokeMethod(service, "TakeTold", Qt::QueuedConnection);
         }
     }
 };
 
-// Lives on the service's thread and is the only one there to touch the
+// Lives on the speech thread and is the only one there to touch the
 // engine. What the engine reports from threads of its own is queued to
-// this one.
-class SpeechWorker : public QObject {
+// this one, with the window's calls.
+class SpeechWorker {
 public:
     SpeechWorker(std::shared_ptr<SpeechLink> link, SpeechService::EngineMaker makeEngine)
         : link_(std::move(link)), makeEngine_(std::move(makeEngine)) {}
-    ~SpeechWorker() override { Close(); }
+    ~SpeechWorker() { Close(); }
+
+    // Takes the calls in turn until the window lets the thread go.
+    static void Run(std::shared_ptr<SpeechLink> link, SpeechService::EngineMaker makeEngine) {
+        {
+            SpeechWorker worker(link, std::move(makeEngine));
+            for (;;) {
+                std::unique_lock lock(link->mutex);
+                link->changed.wait(lock, [&] { return link->leaving || !link->calls.empty(); });
+                if (link->calls.empty()) {
+                    break;
+                }
+                const std::function<void(SpeechWorker&)> call = std::move(link->calls.front());
+                link->calls.pop_front();
+                lock.unlock();
+                call(worker);
+            }
+        }
+        const std::lock_guard lock(link->mutex);
+        link->left = true;
+        link->changed.notify_all();
+    }
 
     void Start(const QString& wanted, double rate) {
         engine_ = makeEngine_ ? makeEngine_() : nullptr;
@@ -72,8 +110,11 @@ public:
         // Reaches the service: a second or two.
         const std::string why = engine_->Open({
             .begun = [](SpeechEngine::MessageId) {},
-            .ended = [this](SpeechEngine::MessageId id) { Queue([this, id] { Ended(id); }); },
-            .lost = [this] { Queue([this] { Lost(); }); },
+            .ended =
+                [link = link_](SpeechEngine::MessageId id) {
+                    link->Post([id](SpeechWorker& worker) { worker.Ended(id); });
+                },
+            .lost = [link = link_] { link->Post([](SpeechWorker& worker) { worker.Lost(); }); },
         });
         if (!why.empty()) {
             return Unavailable(QString::fromStdString(why));
@@ -147,11 +188,6 @@ private:
     };
 
     inline static const QString kEnded = QStringLiteral("The speech service has ended.");
-
-    template <typename Call>
-    void Queue(Call call) {
-        QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
-    }
 
     // Ends of words that were cut for newer ones name another message.
     void Ended(SpeechEngine::MessageId id) {
@@ -253,18 +289,22 @@ SpeechService::SpeechService(EngineMaker makeEngine, SpeechClock& clock, QObject
               [this] { WorkerFailed(QStringLiteral("The speech service stopped answering.")); }) {}
 
 SpeechService::~SpeechService() {
-    if (!thread_) {
+    if (!link_) {
         return;
     }
-    {
-        const std::lock_guard lock(link_->mutex);
-        link_->service = nullptr;
-    }
-    thread_->quit();
+    std::unique_lock lock(link_->mutex);
+    link_->service = nullptr;
+    link_->leaving = true;
+    link_->changed.notify_all();
     // A service that hangs holds the thread in a call; it is left to end
     // with the program rather than hold the program's end.
-    if (thread_->wait(kLeavesWithinMs)) {
-        delete thread_;
+    if (link_->changed.wait_for(lock, std::chrono::milliseconds(kLeavesWithinMs),
+                                [this] { return link_->left; })) {
+        lock.unlock();
+        thread_.join();
+    } else {
+        lock.unlock();
+        thread_.detach();
     }
 }
 
@@ -273,17 +313,12 @@ QString SpeechService::WhyUnavailable() {
 }
 
 void SpeechService::Start(const QString& voice, double rate) {
-    if (thread_) {
+    if (link_) {
         return;
     }
     link_ = std::make_shared<SpeechLink>();
     link_->service = this;
-    thread_ = new QThread;
-    thread_->setObjectName(QStringLiteral("Speech"));
-    worker_ = new SpeechWorker(link_, makeEngine_);
-    worker_->moveToThread(thread_);
-    connect(thread_, &QThread::finished, worker_, &QObject::deleteLater);
-    thread_->start();
+    thread_ = std::thread(&SpeechWorker::Run, link_, makeEngine_);
     answering_.Start(kAnswersWithin);
     Post([voice, rate](SpeechWorker& worker) { worker.Start(voice, rate); });
 }
@@ -313,18 +348,20 @@ void SpeechService::Stop() {
 }
 
 void SpeechService::Close(std::chrono::milliseconds within) {
-    if (!worker_ || gone_) {
+    if (!link_ || gone_) {
         return;
     }
     Stop();
     gone_ = true;
     answering_.Stop();
-    const auto done = std::make_shared<QSemaphore>();
-    Post([done](SpeechWorker& worker) {
+    Post([link = link_](SpeechWorker& worker) {
         worker.Close();
-        done->release();
+        const std::lock_guard lock(link->mutex);
+        link->closed = true;
+        link->changed.notify_all();
     });
-    (void)done->tryAcquire(1, static_cast<int>(within.count()));
+    std::unique_lock lock(link_->mutex);
+    (void)link_->changed.wait_for(lock, within, [this] { return link_->closed; });
 }
 
 void SpeechService::SetVoice(const QString& name) {
@@ -336,10 +373,19 @@ void SpeechService::SetRate(double rate) {
 }
 
 void SpeechService::Post(std::function<void(SpeechWorker&)> call) {
-    if (worker_) {
-        QMetaObject::invokeMethod(
-            worker_, [worker = worker_, call = std::move(call)] { call(*worker); },
-            Qt::QueuedConnection);
+    if (link_) {
+        link_->Post(std::move(call));
+    }
+}
+
+void SpeechService::TakeTold() {
+    std::deque<std::function<void(SpeechService&)>> told;
+    {
+        const std::lock_guard lock(link_->mutex);
+        told.swap(link_->told);
+    }
+    for (const auto& each : told) {
+        each(*this);
     }
 }
 

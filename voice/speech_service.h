@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include <QObject>
 #include <QString>
@@ -15,8 +16,6 @@
 
 #include "voice/speech_clock.h"
 #include "voice/speech_engine.h"
-
-class QThread;
 
 namespace larkspan {
 
@@ -62,7 +61,7 @@ public:
     // Reaches the service in the background, the first time only. `voice`
     // names the voice wanted, `rate` runs from -1 (slowest) to 1.
     void Start(const QString& voice, double rate);
-    bool Started() const { return worker_ != nullptr; }
+    bool Started() const { return link_ != nullptr; }
 
     // Says `words` in place of whatever is still being said.
     void Say(const QString& words);
@@ -87,8 +86,13 @@ signals:
     // The service failed while it spoke or was about to.
     void Failed(const QString& why);
 
+private slots:
+    // Takes in what the speech thread has told since it was last asked.
+    void TakeTold();
+
 private:
     friend class SpeechWorker;
+    friend struct SpeechLink;
     void Post(std::function<void(SpeechWorker&)> call);
     void WorkerReady(const QStringList& voices, const QString& voice);
     void WorkerUnavailable(const QString& why);
@@ -97,9 +101,8 @@ private:
     void WorkerFailed(const QString& why);
 
     EngineMaker makeEngine_;
-    std::shared_ptr<SpeechLink> link_;
-    QThread* thread_ = nullptr;
-    SpeechWorker* worker_ = nullptr;
+    std::shared_ptr<SpeechLink> link_;  // to the speech thread, once started
+    std::thread thread_;
     quint64 serial_ = 0;  // of the words given last
     // The service's deadlines are kept here, on the window's thread: a
     // service that hangs holds the thread that calls it, and would hold any

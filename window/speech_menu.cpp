@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QProxyStyle>
 #include <QShortcut>
@@ -58,6 +59,13 @@ public:
     }
 };
 
+// Qt's offscreen and minimal platforms, the tests' and the benchmarks',
+// tell assistive technology nothing: no screen reader hears the window.
+bool HasAssistiveTechnology() {
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
 constexpr auto kScreenReaderLeadsIn = std::chrono::milliseconds(300);
 constexpr auto kScreenReaderPerCharacter = std::chrono::milliseconds(75);
 
@@ -67,6 +75,7 @@ SpeechMenu::SpeechMenu(std::filesystem::path programFolder, QObject* parent)
     : QObject(parent),
       programFolder_(std::move(programFolder)),
       settings_(LoadSpeechSettings(programFolder_)),
+      presence_(HasAssistiveTechnology()),
       unavailable_(SpeechService::WhyUnavailable()) {
     screenReaderSpeaking_.setSingleShot(true);
     connect(&screenReaderSpeaking_, &QTimer::timeout, this, &SpeechMenu::Finished);

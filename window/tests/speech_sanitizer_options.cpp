@@ -18,6 +18,9 @@
 #if defined(__SANITIZE_ADDRESS__)
 #define LARKSPAN_ADDRESS_SANITIZER 1
 #endif
+#if defined(__SANITIZE_THREAD__)
+#define LARKSPAN_THREAD_SANITIZER 1
+#endif
 
 #ifdef LARKSPAN_ADDRESS_SANITIZER
 extern "C" const char* __asan_default_options() {
@@ -27,5 +30,12 @@ extern "C" const char* __asan_default_options() {
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:spd_open2\n"
            "leak:libspeechd.so\n";
+}
+#endif
+
+// ThreadSanitizer checks strstr the same way.
+#ifdef LARKSPAN_THREAD_SANITIZER
+extern "C" const char* __tsan_default_options() {
+    return "intercept_strstr=0";
 }
 #endif
