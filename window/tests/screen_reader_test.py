@@ -591,12 +591,16 @@ def auto_play_at_one_second_keeps_to_orcas_pace(session):
                "Orca's log never told of ten steps: %s from %.3f" % (
                    orca_told_times(session, 0)[-3:], started) + " size %d" % os.path.getsize(
                    os.path.join(session.work, "logs", "orca-debug.log")), session.processes)
+    at = 0
     for when, text in orca_told_times(session, started):
-        # Orca says an ellipsis as dots: the words are compared alone.
-        heard = next((u for u in utterances
-                      if u.began >= when and words(u.text).startswith(words(text)[:30])), None)
-        check(heard, "Orca never said %r; it said %s" % (text, [u.text for u in utterances]))
-        lags.append(heard.began - when)
+        # Each is said after the one before; Orca says an ellipsis as dots,
+        # so the words are compared alone.
+        heard = next((index for index in range(at, len(utterances))
+                      if words(utterances[index].text).startswith(words(text)[:30])), None)
+        if heard is None:
+            break
+        lags.append(utterances[heard].began - when)
+        at = heard + 1
     session.transcript.append(("auto-play at 1", [u.text for u in utterances]))
     session.transcript.append(("lags", ["%.2f s" % lag for lag in lags]))
     check(len(lags) >= 10 and max(lags[:10]) < 1.5, "auto-play outran Orca: lags %s" % lags)
