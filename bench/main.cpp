@@ -542,7 +542,9 @@ void SpeechFigure(const fs::path& work) {
     }
     Report({"speech_latency_ms", "a Step onto a question to its first sound at the sink",
             speech.latency.SubjectMedian() * 1000, 300,
-            Runs(speech.latency, "ms", 1000) + ", the second said to Qt TextToSpeech directly"});
+            Runs(speech.latency, "ms", 1000) + ", the second a bare spd_say of the same words"});
+    Report({"speech_latency_ratio", "that latency vs a bare spd_say of the same words",
+            speech.latency.Ratio(), 1.5, Runs(speech.latency, "ms", 1000)});
     Report({"speech_first_step_ratio", "the first Step as Read Aloud is turned on, vs off",
             speech.firstStep.Ratio(), 1.5, Runs(speech.firstStep, "ms", 1000)});
 }

@@ -17,8 +17,8 @@
 #include "window/form1_layout.h"
 
 #if LARKSPAN_BENCH_SPEECH
-#include <QTextToSpeech>
-#include <QVoice>
+#include <atomic>
+#include <libspeechd.h>
 #endif
 
 namespace larkspan {
@@ -79,6 +79,14 @@ QWidget* StepButton(Form1& form) {
     return form.findChild<QWidget*>(QString::fromLatin1(form1_layout::kStep.name));
 }
 
+// The baseline's speech-dispatcher client: the library's own, with nothing
+// between it and the service. Its one message at a time ends here.
+std::atomic<bool> bareSaid = true;
+
+void BareEnded(std::size_t, std::size_t, SPDNotificationType) {
+    bareSaid = true;
+}
+
 }  // namespace
 
 SpeechFigures MeasureSpeech(const fs::path& work, int runs) {
@@ -111,19 +119,20 @@ SpeechFigures MeasureSpeech(const fs::path& work, int runs) {
         QTest::mouseClick(step, Qt::LeftButton);
         (void)HeardAfter(sink, Clock::now(), said);
 
-        // The same words in the same voice, said by Qt with nothing between.
-        QTextToSpeech direct;
-        for (const QLocale& locale : direct.availableLocales()) {
-            if (locale.language() == QLocale::English) {
-                direct.setLocale(locale);
-                for (const QVoice& voice : direct.availableVoices()) {
-                    if (voice.name() == QStringLiteral("English (America)")) {
-                        direct.setVoice(voice);
-                    }
-                }
-            }
+        // The same words in the same voice, said straight to speech-dispatcher.
+        char* error = nullptr;
+        SPDConnection* bare =
+            spd_open2("larkspan-bench", "bare", nullptr, SPD_MODE_THREADED, nullptr, 0, &error);
+        std::free(error);
+        if (!bare) {
+            figures.skipped = "speech-dispatcher could not be reached";
+            return figures;
         }
-        const QString words = QStringLiteral("Question: ") + QString::fromLatin1(kQuestion);
+        bare->callback_end = bare->callback_cancel = &BareEnded;
+        spd_set_notification_on(bare, SPD_END);
+        spd_set_notification_on(bare, SPD_CANCEL);
+        spd_set_synthesis_voice(bare, "English (America)");
+        const std::string words = std::string("Question: ") + kQuestion;
         figures.latency = Alternate(
             runs,
             [&] {
@@ -132,11 +141,12 @@ SpeechFigures MeasureSpeech(const fs::path& work, int runs) {
                 return HeardAfter(sink, start, said);
             },
             [&] {
+                bareSaid = false;
                 const Clock::time_point start = Clock::now();
-                direct.say(words);
-                return HeardAfter(sink, start,
-                                  [&] { return direct.state() == QTextToSpeech::Ready; });
+                spd_say(bare, SPD_TEXT, words.c_str());
+                return HeardAfter(sink, start, [&] { return bareSaid.load(); });
             });
+        spd_close(bare);
     }
 
     // Each run a window of its own, since the service is reached once.

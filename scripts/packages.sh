@@ -28,12 +28,11 @@ ensure_packages() {
 # Zstandard, for Anki's collections and the archives they come in; review
 # keeps its progress in SQLite.
 BUILD_PACKAGES=(cmake make g++ libicu-dev libsqlite3-dev zlib1g-dev libzstd-dev)
-# What the window needs, to build and to look as designed; Qt TextToSpeech's
-# headers need Qt Declarative's.
-WINDOW_PACKAGES=(qt6-base-dev fonts-liberation2 qt6-speech-dev qt6-declarative-dev)
-# What Read Aloud speaks through: Qt's speech-dispatcher plugin, the service
-# and a voice.
-SPEECH_PACKAGES=(qt6-speech-speechd-plugin speech-dispatcher speech-dispatcher-espeak-ng)
+# What the window needs, to build and to look as designed, with
+# speech-dispatcher's own library for Read Aloud.
+WINDOW_PACKAGES=(qt6-base-dev fonts-liberation2 libspeechd-dev pkg-config)
+# What Read Aloud speaks through: the service and a voice.
+SPEECH_PACKAGES=(speech-dispatcher speech-dispatcher-espeak-ng)
 # What building the tests needs: GoogleTest.
 GTEST_PACKAGES=(googletest libgtest-dev)
 # What the fuzzers need besides: clang and its libFuzzer runtime.

@@ -72,17 +72,17 @@ phase "Running the suite under the sanitizers"
 ctest --test-dir build-sanitize --output-on-failure --parallel "$jobs"
 
 # Under ThreadSanitizer: the picture decoder's threads, the window's
-# hand-over, the program's end with those threads at work, and studies
-# written on two threads at once. They are not all that runs threads: the
-# voice has one of its own, which this phase does not cover.
-phase "Building the window's tests with ThreadSanitizer in build-threads/"
+# hand-over, the program's end with those threads at work, studies written
+# on two threads at once, and the voice's worker with its engine, fake and
+# real.
+phase "Building the threaded tests with ThreadSanitizer in build-threads/"
 cmake -S . -B build-threads -DLARKSPAN_BUILD_TESTS=ON -DLARKSPAN_WARNINGS_AS_ERRORS=ON \
     -DLARKSPAN_SANITIZE_THREADS=ON
 cmake --build build-threads --parallel "$jobs" --target window_tests picture_tests app_tests \
-    study_tests larkspan quit_probe
-phase "Running the picture and exit tests under ThreadSanitizer"
+    study_tests read_aloud_tests speech_service_tests larkspan quit_probe
+phase "Running the threaded tests under ThreadSanitizer"
 ctest --test-dir build-threads --output-on-failure --parallel "$jobs" \
-    -R 'Picture|LookAhead|BusyMachine|DecodeBudget|QuitTest|X11Clipboard|LateStudy|OnTwoThreads'
+    -R 'Picture|LookAhead|BusyMachine|DecodeBudget|QuitTest|X11Clipboard|LateStudy|OnTwoThreads|ReadAloudSound|ReadAloudFake|SpeechService'
 
 # A short run of each fuzzer.
 phase "Building the fuzzers in build-fuzz/ and running each for 30 seconds"

@@ -90,6 +90,8 @@ private:
 struct ReadAloudItem {
     bool checked = false;
     bool speaking = false;  // what the last step shows is still being said
+    // A screen reader runs: it reads the cards, and Read Aloud gives way.
+    bool screenReader = false;
 };
 
 // The library list: names, without folder, of the files in `path` that match

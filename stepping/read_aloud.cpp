@@ -42,7 +42,7 @@ void SetReadAloud(Form1State& state, PlatformServices& platform, bool on) {
 }
 
 void ReadStepAloud(Form1State& state, PlatformServices& platform) {
-    if (!state.ReadAloud.checked) {
+    if (!state.ReadAloud.checked && !state.ReadAloud.screenReader) {
         return;
     }
     const SpokenStep step = StepInWords(state);
@@ -51,6 +51,13 @@ void ReadStepAloud(Form1State& state, PlatformServices& platform) {
         return;
     }
     state.ReadAloud.speaking = platform.Speak(AsShown(step.words));
+}
+
+void SetScreenReaderRunning(Form1State& state, PlatformServices& platform, bool running) {
+    if (state.ReadAloud.screenReader != running) {
+        state.ReadAloud.screenReader = running;
+        Silence(state, platform);
+    }
 }
 
 void ShowPictureThatArrivedAloud(Form1State& state, PlatformServices& platform,

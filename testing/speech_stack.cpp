@@ -129,9 +129,11 @@ bool Answers(const fs::path& socket) {
     return answered;
 }
 
-// Waits for the server at `socket` to take connections, while it runs.
+// Waits for the server at `socket` to take connections, while it runs: a
+// minute, which only a broken server takes, however busy the machine.
 bool WaitForServer(pid_t pid, const fs::path& socket) {
-    for (int i = 0; i < 1000; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + 50s;
+    while (std::chrono::steady_clock::now() < deadline) {
         if (Answers(socket)) {
             return true;
         }
@@ -158,7 +160,7 @@ std::vector<std::string> SpeechStack::Missing() {
     return missing;
 }
 
-SpeechStack::SpeechStack(const fs::path& folder)
+SpeechStack::SpeechStack(const fs::path& folder, Sound sound)
     : folder_(fs::absolute(folder)),
       soundSocket_(folder_ / "sound"),
       speechSocket_(folder_ / "speech") {
@@ -191,13 +193,20 @@ SpeechStack::SpeechStack(const fs::path& folder)
         error_ = "pulseaudio did not start: see " + (folder_ / "sound.log").string();
         return;
     }
+    std::vector<std::string> speechEnvironment = ClientEnvironment();
+    if (sound == Sound::None) {
+        speechEnvironment = EnvironmentWith({"PULSE_SERVER=unix:" + (folder_ / "no-sound").string(),
+                                             "SPEECHD_ADDRESS=" + SpeechAddress(),
+                                             "HOME=" + (folder_ / "home").string(),
+                                             "XDG_RUNTIME_DIR=" + (folder_ / "runtime").string()});
+    }
     speech_ =
         Start({"speech-dispatcher", "--run-single", "--timeout", "0", "--communication-method",
                "unix_socket", "--socket-path", speechSocket_.string(), "--config-dir",
                (folder_ / "speech-dispatcher").string(), "--log-dir",
                (folder_ / "speech-dispatcher").string(), "--pid-file",
                (folder_ / "speech-dispatcher" / "pid").string()},
-              ClientEnvironment(), folder_ / "speech.log");
+              speechEnvironment, folder_ / "speech.log");
     if (speech_ < 0 || !WaitForServer(speech_, speechSocket_)) {
         error_ = "speech-dispatcher did not start: see " + (folder_ / "speech.log").string();
     }
@@ -215,6 +224,14 @@ void SpeechStack::PauseSpeechService() const {
 
 void SpeechStack::ResumeSpeechService() const {
     ::kill(speech_, SIGCONT);
+}
+
+void SpeechStack::KillSpeechService() {
+    if (speech_ > 0) {
+        ::kill(speech_, SIGKILL);
+        ::waitpid(speech_, nullptr, 0);
+        speech_ = -1;
+    }
 }
 
 std::vector<std::string> SpeechStack::ClientEnvironment() const {
@@ -299,6 +316,27 @@ bool SinkRecorder::WaitUntilRecording(std::chrono::milliseconds within) const {
             if (!stretches_.empty()) {
                 return true;
             }
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    return false;
+}
+
+bool SinkRecorder::WaitUntilPlayed(Clock::time_point from, long samples,
+                                   std::chrono::milliseconds within) const {
+    const auto deadline = Clock::now() + within;
+    while (Clock::now() < deadline) {
+        long played = 0;
+        {
+            const std::lock_guard lock(mutex_);
+            for (const Stretch& stretch : stretches_) {
+                if (stretch.end >= from) {
+                    played += stretch.samples;
+                }
+            }
+        }
+        if (played >= samples) {
+            return true;
         }
         std::this_thread::sleep_for(10ms);
     }

@@ -27,9 +27,14 @@ public:
     // What the stack needs that is not installed; empty when all of it is.
     static std::vector<std::string> Missing();
 
+    // Without a sound server, the speech-dispatcher's voice has nowhere to
+    // play, as on a desktop whose sound server is gone.
+    enum class Sound { Recorded, None };
+
     // Starts both servers in `folder`, which must exist; Error() says why
-    // when they did not come up.
-    explicit SpeechStack(const std::filesystem::path& folder);
+    // when they did not come up. Each is waited for until its socket
+    // answers, for as long as only a broken server takes.
+    explicit SpeechStack(const std::filesystem::path& folder, Sound sound = Sound::Recorded);
     SpeechStack(const SpeechStack&) = delete;
     SpeechStack& operator=(const SpeechStack&) = delete;
     // Ends both, each by its own process id.
@@ -41,6 +46,9 @@ public:
     // lets it go on.
     void PauseSpeechService() const;
     void ResumeSpeechService() const;
+    // Kills the speech-dispatcher, as the system may when it runs short of
+    // memory.
+    void KillSpeechService();
     std::string SpeechAddress() const { return "unix_socket:" + speechSocket_.string(); }
     std::string SoundServer() const { return "unix:" + soundSocket_.string(); }
     // The environment of a client of the sound server.
@@ -82,6 +90,12 @@ public:
 
     // When the last loud sample from `from` on was played, if any was.
     std::optional<Clock::time_point> LastLoudSince(Clock::time_point from) const;
+
+    // Whether the sink has played `samples` samples, loud or silent, from
+    // `from` on, within `within`: the sink's own clock, for a test that
+    // must hear what comes after an event.
+    bool WaitUntilPlayed(Clock::time_point from, long samples,
+                         std::chrono::milliseconds within) const;
 
 private:
     // What one read from parec brought: its samples were played up to `end`,

@@ -4,11 +4,13 @@
 
 #include "voice/speech_settings.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <fcntl.h>
 #include <optional>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -21,9 +23,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A settings file is a few lines; anything bigger is not one of ours.
-constexpr std::size_t kMostSettingsBytes = 64 * 1024;
-
 constexpr std::string_view kReadAloudKey = "read-aloud";
 constexpr std::string_view kVoiceKey = "voice";
 constexpr std::string_view kRateKey = "rate";
@@ -34,6 +33,10 @@ constexpr std::array<std::pair<SpeechRate, std::string_view>, 3> kRateNames = {{
     {SpeechRate::Faster, "faster"},
 }};
 
+// Links followed to the file they name, and no further: a loop of links
+// names none.
+constexpr int kMostLinks = 40;
+
 std::string_view Trimmed(std::string_view text) {
     const std::size_t first = text.find_first_not_of(" \t");
     if (first == std::string_view::npos) {
@@ -42,17 +45,22 @@ std::string_view Trimmed(std::string_view text) {
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-// The file's lines without their ends, as an editor may have left them.
-std::vector<std::string> Lines(std::string_view bytes) {
-    std::vector<std::string> lines;
+struct Line {
+    std::string_view text;  // without its end
+    std::string_view end;   // "\n", "\r\n", "\r", or empty for a last line without one
+};
+
+std::vector<Line> Lines(std::string_view bytes) {
+    std::vector<Line> lines;
     while (!bytes.empty()) {
-        const std::size_t end = bytes.find('\n');
-        std::string_view line = bytes.substr(0, end);
-        if (line.ends_with('\r')) {
-            line.remove_suffix(1);
+        const std::size_t at = bytes.find_first_of("\r\n");
+        if (at == std::string_view::npos) {
+            lines.push_back({bytes, {}});
+            break;
         }
-        lines.emplace_back(line);
-        bytes = end == std::string_view::npos ? std::string_view{} : bytes.substr(end + 1);
+        const std::size_t endSize = bytes.substr(at, 2) == "\r\n" ? 2 : 1;
+        lines.push_back({bytes.substr(0, at), bytes.substr(at, endSize)});
+        bytes.remove_prefix(at + endSize);
     }
     return lines;
 }
@@ -66,9 +74,38 @@ std::optional<std::pair<std::string_view, std::string_view>> Setting(std::string
     return std::pair{Trimmed(line.substr(0, equals)), Trimmed(line.substr(equals + 1))};
 }
 
-std::vector<std::string> ReadLines(const fs::path& file) {
-    const std::optional<std::string> bytes = ReadRegularFile(file, kMostSettingsBytes);
-    return bytes ? Lines(*bytes) : std::vector<std::string>{};
+// The file a settings file at `file` is: itself, or the file its links lead
+// to. Nothing for a loop of links.
+std::optional<fs::path> FileNamed(fs::path file) {
+    std::error_code error;
+    for (int links = 0; links < kMostLinks; ++links) {
+        if (!fs::is_symlink(fs::symlink_status(file, error))) {
+            return file;
+        }
+        const fs::path target = fs::read_symlink(file, error);
+        if (error) {
+            return std::nullopt;
+        }
+        file = target.is_absolute() ? target : file.parent_path() / target;
+    }
+    return std::nullopt;
+}
+
+std::string WhyUnreadable(const fs::path& file) {
+    const ReadFailure failure = WhyNotRead(file, kMostSettingsBytes);
+    switch (failure.why) {
+        case ReadFailure::Why::Missing:
+            break;
+        case ReadFailure::Why::Folder:
+        case ReadFailure::Why::NotAFile:
+            return "it is not a file.";
+        case ReadFailure::Why::TooBig:
+            return "it is bigger than a settings file can be.";
+        case ReadFailure::Why::Refused:
+            return failure.detail.empty() ? "it cannot be read."
+                                          : "it cannot be read: " + failure.detail + ".";
+    }
+    return "it cannot be read.";
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -87,13 +124,14 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 // Written beside the file and renamed over it, so that a full disk or a
 // crash leaves the old settings, never half of the new.
-bool ReplaceFile(const fs::path& file, std::string_view bytes) {
+bool ReplaceFile(const fs::path& file, std::string_view bytes, std::optional<mode_t> mode) {
     std::string temporary = file.native() + ".XXXXXX";
     const FileDescriptor fd(::mkstemp(temporary.data()));
     if (!fd.valid()) {
         return false;
     }
-    const bool written = WriteAll(fd.get(), bytes) && ::fsync(fd.get()) == 0;
+    const bool written = (!mode || ::fchmod(fd.get(), *mode) == 0) && WriteAll(fd.get(), bytes) &&
+                         ::fsync(fd.get()) == 0;
     if (!written || ::rename(temporary.c_str(), file.c_str()) != 0) {
         ::unlink(temporary.c_str());
         return false;
@@ -101,12 +139,26 @@ bool ReplaceFile(const fs::path& file, std::string_view bytes) {
     return true;
 }
 
+std::string RateName(SpeechRate rate) {
+    for (const auto& [each, name] : kRateNames) {
+        if (each == rate) {
+            return std::string(name);
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 SpeechSettings LoadSpeechSettings(const fs::path& programFolder) {
     SpeechSettings settings;
-    for (const std::string& line : ReadLines(programFolder / kSettingsFileName)) {
-        const auto setting = Setting(line);
+    const std::optional<std::string> bytes =
+        ReadRegularFile(programFolder / kSettingsFileName, kMostSettingsBytes);
+    if (!bytes) {
+        return settings;
+    }
+    for (const Line& line : Lines(*bytes)) {
+        const auto setting = Setting(line.text);
         if (!setting) {
             continue;
         }
@@ -126,34 +178,84 @@ SpeechSettings LoadSpeechSettings(const fs::path& programFolder) {
     return settings;
 }
 
-bool SaveSpeechSettings(const fs::path& programFolder, const SpeechSettings& settings) {
-    std::string rate;
-    for (const auto& [each, name] : kRateNames) {
-        if (each == settings.rate) {
-            rate = name;
-        }
+std::string SaveSpeechSettings(const fs::path& programFolder, const SpeechSettings& settings) {
+    const std::optional<fs::path> named = FileNamed(programFolder / kSettingsFileName);
+    if (!named) {
+        return "settings.ini is a link that leads to no file.";
     }
+    const fs::path& file = *named;
+
+    // What is there is kept whole, or the file is not touched.
+    std::string old;
+    std::optional<mode_t> mode;
+    struct stat status {};
+    if (::stat(file.c_str(), &status) == 0) {
+        if (!S_ISREG(status.st_mode)) {
+            return "settings.ini cannot be kept: it is not a file.";
+        }
+        if (status.st_nlink > 1) {
+            return "settings.ini cannot be kept: it has other names, which a new file would "
+                   "leave with the old settings.";
+        }
+        if ((status.st_mode & S_IWUSR) == 0) {
+            return "settings.ini cannot be kept: it is read-only.";
+        }
+        std::optional<std::string> bytes = ReadRegularFile(file, kMostSettingsBytes);
+        if (!bytes) {
+            return "settings.ini cannot be kept: " + WhyUnreadable(file);
+        }
+        old = std::move(*bytes);
+        mode = status.st_mode & 07777;
+    } else if (errno != ENOENT) {
+        return "settings.ini cannot be kept: " + WhyUnreadable(file);
+    }
+
     const std::pair<std::string_view, std::string> ours[] = {
         {kReadAloudKey, settings.readAloud ? "on" : "off"},
         {kVoiceKey, settings.voice},
-        {kRateKey, rate},
+        {kRateKey, RateName(settings.rate)},
     };
-    const fs::path file = programFolder / kSettingsFileName;
+    bool written[std::size(ours)] = {};
+    const std::vector<Line> lines = Lines(old);
+    // New lines end as the file's own do.
+    std::string_view end = "\n";
+    for (const Line& line : lines) {
+        if (!line.end.empty()) {
+            end = line.end;
+            break;
+        }
+    }
     std::string bytes;
-    for (const std::string& line : ReadLines(file)) {
-        const auto setting = Setting(line);
-        bool mine = false;
-        for (const auto& [key, value] : ours) {
-            mine = mine || (setting && setting->first == key);
+    for (const Line& line : lines) {
+        const auto setting = Setting(line.text);
+        std::size_t mine = std::size(ours);
+        for (std::size_t i = 0; i < std::size(ours); ++i) {
+            if (setting && setting->first == ours[i].first) {
+                mine = i;
+            }
         }
-        if (!mine) {
-            bytes.append(line).append("\n");
+        if (mine == std::size(ours)) {
+            bytes.append(line.text).append(line.end);
+        } else if (!written[mine]) {
+            // The first of our lines holds the setting where it was.
+            written[mine] = true;
+            bytes.append(ours[mine].first).append("=").append(ours[mine].second);
+            bytes.append(line.end.empty() ? end : line.end);
         }
     }
-    for (const auto& [key, value] : ours) {
-        bytes.append(key).append("=").append(value).append("\n");
+    const bool adds = std::find(std::begin(written), std::end(written), false) != std::end(written);
+    if (adds && !lines.empty() && lines.back().end.empty() && !bytes.ends_with(end)) {
+        bytes.append(end);
     }
-    return ReplaceFile(file, bytes);
+    for (std::size_t i = 0; i < std::size(ours); ++i) {
+        if (!written[i]) {
+            bytes.append(ours[i].first).append("=").append(ours[i].second).append(end);
+        }
+    }
+    if (!ReplaceFile(file, bytes, mode)) {
+        return "settings.ini cannot be written in " + file.parent_path().string() + ".";
+    }
+    return {};
 }
 
 }  // namespace larkspan

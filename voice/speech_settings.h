@@ -4,6 +4,7 @@
 
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -24,14 +25,23 @@ struct SpeechSettings {
 };
 
 inline constexpr std::string_view kSettingsFileName = "settings.ini";
+// A settings file is a few lines of ours among whatever else the user keeps
+// there; one bigger than this is not a settings file, and is left alone.
+inline constexpr std::size_t kMostSettingsBytes = 1024 * 1024;
 
 // The settings kept in `programFolder`; the default for each one that is
-// missing, not understood, or in a file that cannot be read.
+// missing, not understood, or in a file that cannot be read. A line ends at
+// LF, CR LF or a lone CR, as any editor may have left it.
 SpeechSettings LoadSpeechSettings(const std::filesystem::path& programFolder);
 
 // Keeps `settings` in `programFolder`, and every other line of the file as
-// it was. The file is replaced whole or not at all; false when it could not
-// be written.
-bool SaveSpeechSettings(const std::filesystem::path& programFolder, const SpeechSettings& settings);
+// it was, byte for byte and with its line end, in a file of the mode it had.
+// A symbolic link is written through, to the file it names. The file is
+// replaced whole or not at all; a file that cannot be read whole (too big,
+// no regular file, unreadable), that has other names (hard links) or that
+// its owner may not write is left as it is. Returns why the settings could
+// not be kept; empty when they were.
+std::string SaveSpeechSettings(const std::filesystem::path& programFolder,
+                               const SpeechSettings& settings);
 
 }  // namespace larkspan

@@ -74,6 +74,10 @@ public:
                 return WithoutMarker(action_->text());
             case QAccessible::Accelerator:
                 return action_->shortcut().toString(QKeySequence::NativeText);
+            // What the item does, and for a disabled one why it cannot: the
+            // Speech items say so in their status tips.
+            case QAccessible::Description:
+                return action_->statusTip();
             default:
                 return {};
         }

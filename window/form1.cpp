@@ -424,8 +424,17 @@ void Form1::BindEvents() {
             Event::StudyChosen);
     });
 
-    connect(&speechMenu_, &SpeechMenu::Switched, this,
-            [this](bool on) { Handle([this, on] { SetReadAloud(state_, platform_, on); }); });
+    connect(&speechMenu_, &SpeechMenu::Switched, this, [this](bool on) {
+        Handle([this, on] { SetReadAloud(state_, platform_, on); }, Event::ReadAloudSwitched);
+    });
+    connect(&speechMenu_, &SpeechMenu::ScreenReaderChanged, this, [this](bool running) {
+        Handle([this, running] { SetScreenReaderRunning(state_, platform_, running); });
+    });
+    connect(&speechMenu_, &SpeechMenu::Tell, this,
+            [this](const QString& words) { announcer_->Announce(words); });
+    connect(&speechMenu_, &SpeechMenu::CannotKeep, this, [this](const QString& why) {
+        Handle([this, why] { platform_.ShowMessage(why.toStdString(), kSpeechFailedTitle); });
+    });
     connect(&speechMenu_, &SpeechMenu::Finished, this, [this] {
         bool intervalStarts = false;
         Handle([this, &intervalStarts] { intervalStarts = SpeakingFinished(state_); });

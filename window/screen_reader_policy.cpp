@@ -39,6 +39,15 @@ QString Announcement(Event event, const Form1State& state, long cursorBefore, bo
             break;
         case Event::AutoPlayStopped:
             return QString::fromUtf8(accessible_texts::kAutoPlayStopped);
+        case Event::ReadAloudSwitched:
+            // The switch itself is silent to a screen reader: the menu is
+            // closed by the time it flips, and Ctrl+R opens none.
+            if (!state.ReadAloud.checked) {
+                return QString::fromUtf8(kReadAloudOff);
+            }
+            return QString::fromUtf8(kReadAloudOn) + (state.ReadAloud.screenReader
+                                                          ? QString::fromUtf8(kScreenReaderReads)
+                                                          : QString());
         case Event::PictureArrived:
             // Its step said it was not available.
             if (newPicture) {

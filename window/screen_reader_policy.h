@@ -27,7 +27,14 @@ enum class Event {
     AutoPlayStopped,
     PictureArrived,  // a picture that came after its step
     Review,          // an event of review mode: ReviewAnnouncement tells what is said
+    ReadAloudSwitched,
 };
+
+inline constexpr const char* kReadAloudOn = "Read Aloud on";
+inline constexpr const char* kReadAloudOff = "Read Aloud off";
+// Said with "Read Aloud on" while a screen reader runs.
+inline constexpr const char* kScreenReaderReads =
+    ": while your screen reader runs, it reads the cards, and auto-play waits for it";
 
 // What is announced once `event` has left the record as `state`, which
 // before it had its cursor at `cursorBefore`; `newPicture`: the picture

@@ -7,7 +7,10 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QProxyStyle>
+#include <QShortcut>
 
 namespace larkspan {
 
@@ -41,13 +44,49 @@ QString MenuText(QString name) {
     return name.replace(QLatin1Char('&'), QLatin1String("&&"));
 }
 
+// The arrow keys pass over a disabled item in most styles, so that a
+// screen reader never comes upon it and its reason; in the Speech menu they
+// stop on it, and the item says why it cannot be chosen.
+class ReachableWhenDisabled : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returned) const override {
+        if (hint == SH_Menu_AllowActiveAndDisabled) {
+            return 1;
+        }
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+};
+
+// Qt's offscreen and minimal platforms, the tests' and the benchmarks',
+// tell assistive technology nothing: no screen reader hears the window.
+bool HasAssistiveTechnology() {
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
+constexpr auto kScreenReaderLeadsIn = std::chrono::milliseconds(300);
+constexpr auto kScreenReaderPerCharacter = std::chrono::milliseconds(75);
+
 }  // namespace
 
 SpeechMenu::SpeechMenu(std::filesystem::path programFolder, QObject* parent)
     : QObject(parent),
       programFolder_(std::move(programFolder)),
       settings_(LoadSpeechSettings(programFolder_)),
+      presence_(HasAssistiveTechnology()),
       unavailable_(SpeechService::WhyUnavailable()) {
+    screenReaderSpeaking_.setSingleShot(true);
+    connect(&screenReaderSpeaking_, &QTimer::timeout, this, &SpeechMenu::Finished);
+    connect(&presence_, &ScreenReaderPresence::Changed, this, [this](bool running) {
+        // Whatever Read Aloud was saying gives way at once, and what the
+        // screen reader was taken to be saying is its own business now.
+        if (running) {
+            service_.Stop();
+        }
+        emit ScreenReaderChanged(running);
+    });
     connect(&service_, &SpeechService::Ready, this, &SpeechMenu::ShowVoices);
     connect(&service_, &SpeechService::Unavailable, this, &SpeechMenu::BecomeUnavailable);
     connect(&service_, &SpeechService::Finished, this, &SpeechMenu::Finished);
@@ -70,6 +109,9 @@ SpeechMenu::SpeechMenu(std::filesystem::path programFolder, QObject* parent)
 
 void SpeechMenu::BuildMenu(QMenu* menu) {
     menu->setToolTipsVisible(true);
+    auto* reachable = new ReachableWhenDisabled;
+    reachable->setParent(menu);
+    menu->setStyle(reachable);
     readAloud_ = menu->addAction(QStringLiteral("Read &Aloud"));
     readAloud_->setObjectName(QStringLiteral("ReadAloud"));
     readAloud_->setCheckable(true);
@@ -77,12 +119,26 @@ void SpeechMenu::BuildMenu(QMenu* menu) {
     connect(readAloud_, &QAction::triggered, this, [this](bool on) {
         settings_.readAloud = on;
         Save();
+        // While a screen reader runs the service is not needed, and its
+        // start says a moment of silence to learn whether it is heard.
         if (on) {
             asked_ = true;
-            StartService();
+            if (!presence_.Running()) {
+                StartService();
+            }
         }
         emit Switched(on);
     });
+
+    // A disabled item's shortcut does nothing: this one says why instead.
+    if (QWidget* window = menu->parentWidget() ? menu->parentWidget()->window() : nullptr) {
+        refused_ = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), window);
+        refused_->setEnabled(false);
+        connect(refused_, &QShortcut::activated, this, [this] {
+            const QString cannot = QStringLiteral("Read Aloud cannot speak: ");
+            emit Tell(unavailable_.startsWith(cannot) ? unavailable_ : cannot + unavailable_);
+        });
+    }
 
     voices_ = menu->addMenu(QStringLiteral("&Voice"));
     voices_->menuAction()->setObjectName(QStringLiteral("Voice"));
@@ -123,6 +179,12 @@ void SpeechMenu::Draw(const ReadAloudItem& item) {
 }
 
 bool SpeechMenu::Speak(std::string_view words) {
+    if (presence_.Running()) {
+        service_.Stop();
+        screenReaderSpeaking_.start(ScreenReaderSays(words));
+        return true;
+    }
+    screenReaderSpeaking_.stop();
     if (!unavailable_.isEmpty()) {
         return false;
     }
@@ -132,7 +194,13 @@ bool SpeechMenu::Speak(std::string_view words) {
 }
 
 void SpeechMenu::StopSpeaking() {
+    screenReaderSpeaking_.stop();
     service_.Stop();
+}
+
+std::chrono::milliseconds SpeechMenu::ScreenReaderSays(std::string_view words) {
+    const qsizetype characters = QString::fromUtf8(words.data(), qsizetype(words.size())).size();
+    return kScreenReaderLeadsIn + kScreenReaderPerCharacter * characters;
 }
 
 void SpeechMenu::StartService() {
@@ -181,6 +249,9 @@ void SpeechMenu::Describe() {
         item->setToolTip(unavailable_);
         item->setStatusTip(unavailable_);
     }
+    if (refused_) {
+        refused_->setEnabled(!available);
+    }
     if (available) {
         const QString tip = QStringLiteral("Says each step aloud as it is shown");
         readAloud_->setToolTip(tip);
@@ -194,9 +265,14 @@ void SpeechMenu::ChooseRate(SpeechRate rate) {
     service_.SetRate(RateValue(rate));
 }
 
+// A settings file that cannot be kept keeps the choices for this run, and
+// is left as it was.
 void SpeechMenu::Save() {
-    // A program folder that cannot be written keeps the choice for this run.
-    (void)SaveSpeechSettings(programFolder_, settings_);
+    const std::string why = SaveSpeechSettings(programFolder_, settings_);
+    if (!why.empty() && !std::exchange(toldCannotKeep_, true)) {
+        emit CannotKeep(QStringLiteral("Your Speech choices are kept for this run only: %1")
+                            .arg(QString::fromStdString(why)));
+    }
 }
 
 }  // namespace larkspan

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "stepping/auto_play.h"
 #include "stepping/display_text.h"
 #include "stepping/step.h"
 #include "stepping/tests/study_fixture.h"
@@ -176,6 +177,41 @@ TEST(ReadAloudTest, AFailureWhileOffShowsNothing) {
     Form1State state = StateWithStudy({"T"});
     SpeechFailed(state, platform, "Connection to speech-dispatcher failed");
     EXPECT_TRUE(platform.messages.empty());
+}
+
+// A screen reader reads the cards whether Read Aloud is on or not; the
+// platform leaves the words to it, and auto-play waits for them all the same.
+TEST(ReadAloudTest, UnderAScreenReaderEachStepIsWaitedForWithReadAloudOff) {
+    RecordingPlatform platform;
+    Form1State state = StateWithStudy({"T", "Q-a", "A-b"});
+    SetScreenReaderRunning(state, platform, true);
+    state.Combo1.SetListIndex(static_cast<int>(IntervalList::kEntries.size()) - 1);  // "1"
+    StartAutoPlay(state, platform);
+    EXPECT_EQ(platform.spoken, std::vector<std::string>({"T"}));
+    ASSERT_TRUE(state.ReadAloud.speaking);
+    TimerTick(state, platform);
+    TimerTick(state, platform);
+    EXPECT_EQ(state.TxtCurrentListIndex, 0);  // the title is still being said
+    ASSERT_TRUE(SpeakingFinished(state));
+    TimerTick(state, platform);
+    EXPECT_EQ(state.TxtCurrentListIndex, 1);
+    EXPECT_EQ(platform.spoken.back(), "Question: a");
+}
+
+TEST(ReadAloudTest, AScreenReaderThatStartsOrStopsIsNotWaitedForAnyLonger) {
+    RecordingPlatform platform;
+    Form1State state = StepAloud({"T", "Q-a", "A-b"}, 2, platform);
+    ASSERT_TRUE(state.ReadAloud.speaking);
+    SetScreenReaderRunning(state, platform, true);
+    EXPECT_FALSE(state.ReadAloud.speaking);
+    EXPECT_EQ(platform.speechStops, 1);
+    StepForward(state, platform);
+    ReadStepAloud(state, platform);
+    ASSERT_TRUE(state.ReadAloud.speaking);
+    SetScreenReaderRunning(state, platform, false);
+    EXPECT_FALSE(state.ReadAloud.speaking);
+    SetScreenReaderRunning(state, platform, false);
+    EXPECT_EQ(platform.speechStops, 2);
 }
 
 }  // namespace

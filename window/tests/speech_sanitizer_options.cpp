@@ -5,10 +5,10 @@
 // What AddressSanitizer needs to know to run the speech tests, read as it
 // starts: libspeechd reads the service's list of a thousand and more voices
 // with strstr over everything read so far, which the sanitizer's checking
-// strstr turns from seconds into minutes; and libspeechd and Qt's
-// speech-dispatcher plugin leak what they were given (the text of a failed
-// connection, the list of output modules), which only a full unwind through
-// them, built without frame pointers, lets the suppressions see.
+// strstr turns from seconds into minutes; and libspeechd leaks what it was
+// given (the text of a failed connection, the list of output modules), which
+// only a full unwind through it, built without frame pointers, lets the
+// suppressions see.
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -18,6 +18,9 @@
 #if defined(__SANITIZE_ADDRESS__)
 #define LARKSPAN_ADDRESS_SANITIZER 1
 #endif
+#if defined(__SANITIZE_THREAD__)
+#define LARKSPAN_THREAD_SANITIZER 1
+#endif
 
 #ifdef LARKSPAN_ADDRESS_SANITIZER
 extern "C" const char* __asan_default_options() {
@@ -26,6 +29,13 @@ extern "C" const char* __asan_default_options() {
 
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:spd_open2\n"
-           "leak:libqtexttospeech_speechd.so\n";
+           "leak:libspeechd.so\n";
+}
+#endif
+
+// ThreadSanitizer checks strstr the same way.
+#ifdef LARKSPAN_THREAD_SANITIZER
+extern "C" const char* __tsan_default_options() {
+    return "intercept_strstr=0";
 }
 #endif
