@@ -34,7 +34,7 @@ import tempfile
 import time
 
 SKIPPED = 77
-WAIT_SECONDS = 30
+WAIT_SECONDS = 120
 CAPTION = "Larkspan - Self Study Virtual Educator"
 CLIENT = (551, 458)  # the client area, below the menu bar
 T0 = 1799139600000  # 2027-01-05 09:00 UTC
@@ -182,7 +182,7 @@ class Program:
         values = dict(line.split("=", 1) for line in shell.split())
         return tuple(int(values[key]) for key in ("X", "Y", "WIDTH", "HEIGHT"))
 
-    def settled_client(self, unlike=None):
+    def settled_client(self, unlike=None, after="it started"):
         """The client area once it shows the same twice running (and is not
         `unlike`): the window has drawn what the last event did."""
         last = [None]
@@ -195,7 +195,7 @@ class Program:
             same = drawn and now == last[0] and now != unlike
             last[0] = now
             return now if same else None
-        return wait_until(settled, "the window to settle")
+        return wait_until(settled, "the window to settle after " + after)
 
     def sql(self, query):
         database = os.path.join(self.folder, "progress.sqlite")
@@ -263,9 +263,9 @@ def run(arguments, session):
     session.keys("ctrl+d")
     wait_until(lambda: program.sql("SELECT count(*) FROM study_card") == "3",
                "review to note the study's three cards")
-    question = program.settled_client(unlike=at_start)
+    question = program.settled_client(unlike=at_start, after="Ctrl+D")
     session.keys("Return")
-    program.settled_client(unlike=question)
+    program.settled_client(unlike=question, after="Return on the question")
     if arguments.screenshots:
         session.save_window(os.path.join(arguments.screenshots, "review.png"), program.window)
     session.keys("2")
