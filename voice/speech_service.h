@@ -74,6 +74,11 @@ public:
     void SetVoice(const QString& name);
     void SetRate(double rate);
 
+    // Whether the service has taken the words given last and is saying
+    // them: they are then given as long as they take to say, not the short
+    // while a service has to take them.
+    bool SayingWords() const { return saying_.Running(); }
+
 signals:
     // The service answers: the voices of the user's language, by name, and
     // the one that speaks.

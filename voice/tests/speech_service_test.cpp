@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "voice/tests/fake_speech_engine.h"
@@ -151,7 +152,9 @@ TEST_F(SpeechServiceTest, AServiceThatHasGoneIsNoticedAtOnceAndSoIsEveryLaterWor
 TEST_F(SpeechServiceTest, WordsNotSaidWithinTenSecondsAndAQuarterSecondACharacterAreGivenUpOn) {
     StartReady();
     service->Say("abcd");
-    Deliver(kStartCalls + 1);
+    // The worker tells that the service took the words once its call has
+    // returned: waited for, so that the clock moves on only after it.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return service->SayingWords(); }, 30'000));
     clock.Advance(10'000ms + 4 * 250ms - 1ms);
     EXPECT_EQ(failed.size(), 0);
     clock.Advance(1ms);
