@@ -51,9 +51,10 @@ std::vector<std::pair<std::string_view, std::string>> ReviewSettingLines(
 // each that is missing, not understood, or in a file that cannot be read.
 ReviewSettings LoadReviewSettings(const std::filesystem::path& programFolder);
 
-// Keeps `settings` in `programFolder`'s settings file, and every other line
-// of it as it was. The file is replaced whole or not at all; false when it
-// could not be written.
-bool SaveReviewSettings(const std::filesystem::path& programFolder, const ReviewSettings& settings);
+// Keeps `settings` in `programFolder`'s settings file, every other line of
+// it as it was (SaveSettings). Returns why they could not be kept; empty
+// when they were.
+std::string SaveReviewSettings(const std::filesystem::path& programFolder,
+                               const ReviewSettings& settings);
 
 }  // namespace larkspan

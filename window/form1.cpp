@@ -5,6 +5,7 @@
 #include "window/form1.h"
 
 #include <type_traits>
+#include <utility>
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -118,6 +119,12 @@ Form1::Form1(std::filesystem::path programFolder, QWidget* parent)
     DescribeControls();
     BindEvents();
     fileMenu_->TakeDrops();
+    // At the zoom of the last run, before the window is placed at its size.
+    if (const int kept = KeptZoom(programFolder_); kept != zoom_) {
+        zoom_ = kept;
+        LayOut();
+        EnableZoomItems();
+    }
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     adjustSize();
     if (const QScreen* shown = screen()) {
@@ -324,6 +331,16 @@ void Form1::SetZoom(int percent) {
     drawnPicture_.reset();
     Draw();
     LookAhead();
+    EnableZoomItems();
+    // A settings file that cannot be kept keeps the zoom for this run, and
+    // is left as it was; said once.
+    const std::string why = KeepZoom(programFolder_, zoom_);
+    if (!why.empty() && !std::exchange(toldZoomNotKept_, true)) {
+        platform_.ShowMessage("Your zoom is kept for this run only: " + why, "");
+    }
+}
+
+void Form1::EnableZoomItems() {
     zoomIn_->setEnabled(zoom_ != zoom::Larger(zoom_));
     zoomOut_->setEnabled(zoom_ != zoom::Smaller(zoom_));
     actualSize_->setEnabled(zoom_ != zoom::kActualSize);

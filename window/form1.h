@@ -70,6 +70,7 @@ private:
     void BuildControls();
     // Places the controls, sizes their faces and the lights at the zoom.
     void LayOut();
+    void EnableZoomItems();
     void DescribeControls();
     void BindEvents();
 
@@ -100,6 +101,7 @@ private:
     bool exiting_ = false;
     FileMenu* fileMenu_ = nullptr;
     int zoom_ = 100;
+    bool toldZoomNotKept_ = false;  // the settings file could not be written
 
     QWidget* client_ = nullptr;
     QLabel* label2_ = nullptr;

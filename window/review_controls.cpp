@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <utility>
 
 #include <QAction>
 #include <QActionGroup>
@@ -358,8 +359,12 @@ void ReviewControls::ApplyAndSave() {
     for (std::size_t i = 0; i < retentionItems_.size(); ++i) {
         retentionItems_[i]->setChecked(kDesiredRetentions[i] == settings_.desiredRetention);
     }
-    // A program folder that cannot be written keeps the choice for this run.
-    (void)SaveReviewSettings(programFolder_, settings_);
+    // A settings file that cannot be kept keeps the choices for this run,
+    // and is left as it was; said once.
+    const std::string why = SaveReviewSettings(programFolder_, settings_);
+    if (!why.empty() && !std::exchange(toldCannotKeep_, true)) {
+        platform_.ShowMessage("Your Review choices are kept for this run only: " + why, "REVIEW:");
+    }
 }
 
 }  // namespace larkspan

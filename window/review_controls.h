@@ -109,6 +109,7 @@ private:
     const std::filesystem::path programFolder_;
     Form1State& state_;
     PlatformServices& platform_;
+    bool toldCannotKeep_ = false;  // the settings file could not be written
     QWidget* window_;
     std::unique_ptr<PlatformServices> clocked_;  // `platform_` with review's clock
     Handler handle_;

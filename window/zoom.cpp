@@ -5,7 +5,10 @@
 #include "window/zoom.h"
 
 #include <algorithm>
+#include <charconv>
 #include <iterator>
+
+#include "study/settings_file.h"
 
 namespace larkspan::zoom {
 
@@ -37,3 +40,32 @@ int ZoomedStyle::pixelMetric(PixelMetric metric, const QStyleOption* option,
 }
 
 }  // namespace larkspan::zoom
+
+namespace larkspan {
+
+namespace {
+
+constexpr std::string_view kZoomKey = "zoom";
+
+}  // namespace
+
+int KeptZoom(const std::filesystem::path& programFolder) {
+    const auto settings = LoadSettings(programFolder);
+    const auto kept = settings.find(kZoomKey);
+    if (kept == settings.end()) {
+        return zoom::kActualSize;
+    }
+    int percent = 0;
+    const std::string& text = kept->second;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), percent);
+    if (error != std::errc() || end != text.data() + text.size()) {
+        return zoom::kActualSize;
+    }
+    return zoom::Step(percent);
+}
+
+std::string KeepZoom(const std::filesystem::path& programFolder, int percent) {
+    return SaveSettings(programFolder, {{kZoomKey, std::to_string(percent)}});
+}
+
+}  // namespace larkspan

@@ -4,6 +4,9 @@
 
 #pragma once
 
+#include <filesystem>
+#include <string>
+
 #include <QProxyStyle>
 #include <QRect>
 
@@ -32,6 +35,18 @@ constexpr int Pixels(int pixels, int percent) {
 }
 
 QRect Rect(const QRect& designed, int percent);
+
+}  // namespace zoom
+
+// The zoom kept in `programFolder`'s settings file ("zoom=150"), a step;
+// Actual Size when there is none or it is not understood.
+int KeptZoom(const std::filesystem::path& programFolder);
+
+// Keeps `percent` there, every other line as it was (SaveSettings). Why it
+// could not be kept; empty when it was.
+std::string KeepZoom(const std::filesystem::path& programFolder, int percent);
+
+namespace zoom {
 
 // A face's point size at `percent`.
 constexpr double Points(double points, int percent) {

@@ -51,10 +51,37 @@ TEST(ReviewSettingsSaveTest, EveryOtherLineIsKeptAndOursWrittenOnce) {
     ReviewSettings settings;
     settings.desiredRetention = 0.95;
     settings.newCardsPerDay = 40;
-    ASSERT_TRUE(SaveReviewSettings(program.path(), settings));
+    ASSERT_EQ(SaveReviewSettings(program.path(), settings), "");
+    // Each of ours where it was.
     EXPECT_EQ(ReadFile(program / "settings.ini"),
-              "read-aloud=on\n# a note\nvoice=English\nreview-retention=95\nreview-new-cards=40\n");
+              "read-aloud=on\n# a note\nreview-retention=95\nvoice=English\nreview-new-cards=40\n");
     EXPECT_EQ(LoadReviewSettings(program.path()), settings);
+}
+
+// Review's choices and the Speech menu's share one file: what one writes
+// never costs the other, nor the user, a line.
+TEST(ReviewSettingsSaveTest, AFileThatCannotBeReadWholeIsLeftAsItWas) {
+    TempFolder program;
+    std::string mine = "read-aloud=on\r\n";
+    while (mine.size() < 2 * 1024 * 1024) {
+        mine += "# a note of the user's own, kept in the program's settings\r\n";
+    }
+    WriteFile(program / "settings.ini", mine);
+    ReviewSettings settings;
+    settings.newCardsPerDay = 7;
+    EXPECT_NE(SaveReviewSettings(program.path(), settings), "");
+    EXPECT_EQ(ReadFile(program / "settings.ini"), mine);
+}
+
+TEST(ReviewSettingsSaveTest, KeepsTheLineEndsAndTheSpeechMenusLines) {
+    TempFolder program;
+    WriteFile(program / "settings.ini", "read-aloud=on\r\nvoice=English\r\nzoom=150");
+    ReviewSettings settings;
+    settings.newCardsPerDay = 5;
+    ASSERT_EQ(SaveReviewSettings(program.path(), settings), "");
+    EXPECT_EQ(ReadFile(program / "settings.ini"),
+              "read-aloud=on\r\nvoice=English\r\nzoom=150\r\nreview-retention=90\r\n"
+              "review-new-cards=5\r\n");
 }
 
 }  // namespace

@@ -156,6 +156,26 @@ TEST_F(ZoomItemsTest, TheKeysAreTheDesktopsZoomKeys) {
     EXPECT_EQ(form->Zoom(), 100);
 }
 
+// The zoom comes back at the next start, kept among whatever else the
+// settings file holds; anything not understood there is Actual Size.
+TEST_F(WindowTest, TheZoomIsKeptForTheNextStart) {
+    WriteFile(program / "settings.ini", "# mine\r\nread-aloud=off\r\n");
+    Open("MATHEMATICS:\r\nQ-1 + 1\r\n");
+    form->SetZoom(150);
+    EXPECT_EQ(ReadFile(program / "settings.ini"), "# mine\r\nread-aloud=off\r\nzoom=150\r\n");
+    form.reset();
+    Open("MATHEMATICS:\r\nQ-1 + 1\r\n");
+    EXPECT_EQ(form->Zoom(), 150);
+    EXPECT_EQ(Find(kStep)->geometry(), zoom::Rect(PixelRect(kStep.place), 150));
+    EXPECT_TRUE(Find<QAction>("ActualSize")->isEnabled());
+    for (const char* kept : {"zoom=1000", "zoom=big", "zoom=-5"}) {
+        form.reset();
+        WriteFile(program / "settings.ini", std::string(kept) + "\n");
+        Open("MATHEMATICS:\r\nQ-1 + 1\r\n");
+        EXPECT_EQ(form->Zoom(), 100) << kept;
+    }
+}
+
 // What differs between the window at 200% and the window at 100% drawn
 // twice as large is where text is set: a face at twice its size is hinted
 // on its own, not doubled. Everything else lies where it did.
