@@ -408,6 +408,16 @@ class Session:
         mark = self.speech.mark()
         self.larkspan = self.processes.start("larkspan", [os.path.join(self.folder, "larkspan")],
                                              env or self.env, cwd=self.folder)
+        # Keys go to the window that has the focus: none is sent before the
+        # program's window has it, however long a busy machine takes to show
+        # it.
+        display = dict(os.environ, DISPLAY=(env or self.env)["DISPLAY"])
+
+        def focused():
+            active = subprocess.run(["xdotool", "getactivewindow", "getwindowname"],
+                                    env=display, capture_output=True, text=True)
+            return active.returncode == 0 and "Larkspan - Self Study" in active.stdout
+        wait_until(focused, "the program's window did not take the focus", self.processes)
         if expected:
             self.transcript.append(("start", self.speech.wait_for(*expected, since=mark)))
 
