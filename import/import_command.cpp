@@ -38,6 +38,7 @@ int RunImport(const std::vector<std::string>& arguments, const ImportCommandSetu
               std::ostream& out, std::ostream& err) {
     ImportOptions options;
     options.libraryFolder = setup.libraryFolder;
+    options.drawable = setup.drawable;
     std::vector<std::filesystem::path> inputs;
     bool onlyFiles = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {

@@ -27,6 +27,8 @@ struct ImportCommandSetup {
     // library with its samples), before studies are written into it; not
     // called for --to or --dry-run.
     std::function<void()> prepareLibrary{};
+    // Whether the window's fonts draw a character (ImportOptions::drawable).
+    std::function<bool(char32_t)> drawable{};
 };
 
 // Runs larkspan-import on `arguments`, the command line after the program's

@@ -8,7 +8,9 @@
 #include <new>
 #include <set>
 #include <system_error>
+#include <unordered_map>
 
+#include "checker/utf8_text.h"
 #include "import/readers.h"
 #include "import/study_lines.h"
 #include "study/file_access.h"
@@ -19,6 +21,19 @@ namespace larkspan {
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr std::string_view kUndrawable =
+    "cards with characters that no installed font draws, until a font for them is installed";
+
+// Whether `text` holds a character that `drawable` says no font draws.
+bool HasCharacterNoFontDraws(std::string_view text, const std::function<bool(char32_t)>& drawable) {
+    if (!drawable) {
+        return false;
+    }
+    bool found = false;
+    ForEachNonAscii(text, [&](std::size_t, CodePoint c) { found = found || !drawable(c.value); });
+    return found;
+}
 
 // The biggest file taken: a package with its pictures is read whole.
 constexpr std::size_t kLargestInputBytes = std::size_t{2} << 30;
@@ -269,6 +284,7 @@ std::vector<PlannedStudy> PlanStudies(ImportedSource& source, const ImportOption
                 plan.study.file = names.first;
                 plan.pictureFolder = names.second;
             }
+            const std::size_t cardStart = body.size();
             std::string question;
             JoinInto(card.question, question);
             question = CardLineText(question, result.changed);
@@ -282,6 +298,10 @@ std::vector<PlannedStudy> PlanStudies(ImportedSource& source, const ImportOption
                 }
             }
             AddPictureLines(card.answerPictures, source, plan, copied, usedNames, result, body);
+            if (HasCharacterNoFontDraws(std::string_view(body).substr(cardStart),
+                                        options.drawable)) {
+                result.boxes.Add(kUndrawable);
+            }
             ++plan.study.cards;
         }
         if (plan.study.cards == 0) {
@@ -409,9 +429,22 @@ ImportSummary ImportFiles(const std::vector<fs::path>& inputs, const ImportOptio
     summary.dryRun = options.dryRun;
     std::set<fs::path> planned;
     NewFiles files;
+    // Each character asked of the fonts once a run: laying one out to see
+    // takes a while, and a vocabulary repeats its letters.
+    ImportOptions asked = options;
+    if (options.drawable) {
+        asked.drawable = [known = std::make_shared<std::unordered_map<char32_t, bool>>(),
+                          drawable = options.drawable](char32_t c) {
+            const auto [at, fresh] = known->try_emplace(c, false);
+            if (fresh) {
+                at->second = drawable(c);
+            }
+            return at->second;
+        };
+    }
     for (const fs::path& input : inputs) {
         summary.files.push_back(
-            ImportOne(input, options, planned, files, static_cast<int>(summary.files.size())));
+            ImportOne(input, asked, planned, files, static_cast<int>(summary.files.size())));
     }
     // Every study is flushed to disk with one flush for many, and named
     // only then: a crash leaves each whole or absent.
@@ -456,6 +489,7 @@ std::string SummaryText(const ImportSummary& summary) {
         AppendTally(text, "dropped", file.dropped);
         AppendTally(text, "left out", file.leftOut);
         AppendTally(text, "written otherwise", file.changed);
+        AppendTally(text, "shown as boxes", file.boxes);
         cards += file.cards;
         pictures += file.pictures;
         studies += static_cast<long>(file.studies.size());

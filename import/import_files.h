@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,12 @@ struct ImportOptions {
     bool dryRun = false;
     // What an archive may unpack to in all.
     std::uint64_t mostUnpackedBytes = kMostUnpackedBytes;
+    // Whether the window can draw a character, as its fonts and Qt's
+    // fallback decide (the window and larkspan-import ask lettering/); none:
+    // not asked. A card that holds one no font draws is written as it is,
+    // since no other writing would show it, and counted, so that its learner
+    // knows to install a font for it.
+    std::function<bool(char32_t)> drawable{};
 };
 
 struct WrittenStudy {
@@ -48,6 +55,7 @@ struct FileImport {
     Tally dropped;  // entries that became no card, by why
     Tally leftOut;  // what cards held that a study cannot show
     Tally changed;  // what was written otherwise so that it shows as meant
+    Tally boxes;    // what was written as it was, but shows as boxes
 };
 
 struct ImportSummary {

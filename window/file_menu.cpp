@@ -21,6 +21,7 @@
 #include <QWidget>
 
 #include "import/import_files.h"
+#include "lettering/glyph_coverage.h"
 #include "stepping/platform_services.h"
 
 namespace larkspan {
@@ -81,6 +82,18 @@ void FileMenu::Import(const std::vector<fs::path>& files) {
     }
     ImportOptions options;
     options.libraryFolder = libraryFolder_;
+    // Fonts are asked on the event thread, where the window lays out its
+    // text; the import waits for each answer, once a character.
+    options.drawable = [](char32_t c) {
+        bool drawn = true;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [c, &drawn] {
+                drawn = HowDrawn(c, TextAreaFont()).drawn != CharacterDrawing::Drawn::AsBox;
+            },
+            Qt::BlockingQueuedConnection);
+        return drawn;
+    };
     // The summary comes back to the event thread through the application
     // object, which outlives every window; the menu may be gone by then.
     const QPointer<FileMenu> menu(this);

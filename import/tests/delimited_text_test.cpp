@@ -2,6 +2,8 @@
 //
 // SPDX-License-Identifier: MIT
 
+#include <map>
+
 #include <gtest/gtest.h>
 
 #include "import/study_lines.h"
@@ -121,6 +123,29 @@ TEST_F(WrittenOtherwiseTest, a_dry_run_says_what_it_would_write_and_writes_nothi
     EXPECT_EQ(summary.files[0].studies[0].file, Library() / "words.qna");
     EXPECT_FALSE(std::filesystem::exists(Library()));
     EXPECT_NE(SummaryText(summary).find("would write \"words\""), std::string::npos);
+}
+
+// A character no installed font has is written as it is, since nothing
+// else would show it, and the cards that hold one are counted, each once,
+// every character asked of the fonts once.
+TEST_F(WrittenOtherwiseTest, cards_with_characters_no_font_draws_are_written_and_counted) {
+    ImportOptions options;
+    options.libraryFolder = Library();
+    std::map<char32_t, int> asked;
+    options.drawable = [&asked](char32_t c) {
+        ++asked[c];
+        return c != U'\u0A15';  // Gurmukhi KA, which this machine has no font for
+    };
+    const ImportSummary summary = ImportFiles(
+        {Input("words.csv", "\xE0\xA8\x95\xE0\xA8\x95,ka\nwater,\xE0\xA8\x95\ncat,chat\n")},
+        options);
+    const FileImport& file = summary.files.at(0);
+    EXPECT_EQ(file.boxes.Total(), 2);
+    EXPECT_EQ(file.cards, 3);
+    EXPECT_EQ(asked, (std::map<char32_t, int>{{U'\u0A15', 1}}));
+    EXPECT_NE(OnlyStudyText(file).find("Q-\xE0\xA8\x95\xE0\xA8\x95\r\n"), std::string::npos);
+    EXPECT_NE(SummaryText(summary).find("shown as boxes: 2 cards"), std::string::npos)
+        << SummaryText(summary);
 }
 
 }  // namespace
