@@ -49,6 +49,11 @@ constexpr long kMoreThanAHeading = 32;
 // character.
 constexpr long kMostUnitsPerByteUpperCased = 3;
 
+// A quiet card is never long enough to be cut short: a byte read as
+// Windows-1252 makes at most three of UTF-8.
+static_assert(long(kLongestQuietCard) * 3 * kMostUnitsPerByteUpperCased <=
+              kMostCharactersShown - kMoreThanAHeading);
+
 // One decimal, whatever the locale's decimal mark.
 std::string OneDecimal(double value) {
     const long tenths = std::lround(value * 10);
@@ -126,9 +131,10 @@ class StudyChecker {
 public:
     StudyChecker(const std::optional<fs::path>& studyFile, const CheckSettings& settings,
                  const std::vector<long>& blankFromDoubledEnds,
-                 const std::vector<char32_t>* characters)
+                 const std::vector<char32_t>* characters, const std::vector<CardNote>* cards)
         : settings_(settings),
           blankFromDoubledEnds_(blankFromDoubledEnds),
+          cards_(cards),
           studyFile_(studyFile),
           memory_(settings.memory ? *settings.memory : ownMemory_),
           hints_({settings.libraryFolder,
@@ -163,6 +169,13 @@ public:
         bool anyQuestion = false;
         bool anyPicture = false;
         for (long i = 0; i < state_.List1.Count(); ++i) {
+            // What the reader's pass noted spares reading most cards again:
+            // those whose check finds nothing.
+            if (i > 0 && cards_ && (*cards_)[static_cast<std::size_t>(i)] != CardNote::None) {
+                anyQuestion = anyQuestion ||
+                              (*cards_)[static_cast<std::size_t>(i)] == CardNote::QuietQuestion;
+                continue;
+            }
             state_.List1.SetListIndex(i);
             line_ = i + 1;
             const std::string_view text = state_.List1.Text();
@@ -686,6 +699,7 @@ private:
 
     const CheckSettings& settings_;
     const std::vector<long>& blankFromDoubledEnds_;
+    const std::vector<CardNote>* cards_;
     const std::optional<fs::path> studyFile_;
     CheckMemory ownMemory_;
     CheckMemory& memory_;
@@ -704,23 +718,49 @@ private:
 std::vector<Finding> CheckStudyLines(LineList lines, const std::optional<fs::path>& studyFile,
                                      const CheckSettings& settings,
                                      const std::vector<long>& blankFromDoubledEnds,
-                                     const std::vector<char32_t>* characters) {
+                                     const std::vector<char32_t>* characters,
+                                     const std::vector<CardNote>* cards) {
     if (lines.Empty()) {
         return {};
     }
-    return StudyChecker(studyFile, settings, blankFromDoubledEnds, characters)
+    return StudyChecker(studyFile, settings, blankFromDoubledEnds, characters, cards)
         .Run(std::move(lines));
 }
 
-std::vector<Finding> CheckStudyText(std::string bytes, const std::optional<fs::path>& studyFile,
+namespace {
+
+// The settings with memory that the reading and the check share: the
+// reading asks which characters are boxes, and the check asks again.
+CheckSettings WithMemory(const CheckSettings& settings, CheckMemory& memory) {
+    CheckSettings shared = settings;
+    if (!shared.memory) {
+        shared.memory = &memory;
+    }
+    return shared;
+}
+
+// Whether a character shows as a box where the check looks for boxes in
+// cards, as the check itself asks.
+BoxTest BoxTestOf(const CheckSettings& settings) {
+    if (!settings.glyphCoverage) {
+        return nullptr;
+    }
+    return [&settings](char32_t c) {
+        return c >= 0xA0 && c != 0xFFFD &&
+               (settings.memory->ShowsAsBox(c, TextFace::TextArea, settings.glyphCoverage) ||
+                settings.memory->ShowsAsBox(c, TextFace::Title, settings.glyphCoverage));
+    };
+}
+
+// Checks a study read, with what was found of its reading.
+std::vector<Finding> CheckReadStudy(ReadStudy read, const std::optional<fs::path>& studyFile,
                                     const CheckSettings& settings) {
-    ReadStudy read = ReadStudyBytes(std::move(bytes), settings.verbose);
     if (read.lines.Empty() || read.garbled) {
         return std::move(read.findings);
     }
-    std::vector<Finding> checked =
-        CheckStudyLines(std::move(read.lines), studyFile, settings, read.blankFromDoubledEnds,
-                        read.characters ? &*read.characters : nullptr);
+    std::vector<Finding> checked = CheckStudyLines(
+        std::move(read.lines), studyFile, settings, read.blankFromDoubledEnds,
+        read.characters ? &*read.characters : nullptr, read.cards.empty() ? nullptr : &read.cards);
     // Read as 8-bit text, a study holds U+FFFD for a byte that Windows-1252
     // has no character for, which UTF-8 would have kept.
     if (read.windowsHole) {
@@ -739,13 +779,26 @@ std::vector<Finding> CheckStudyText(std::string bytes, const std::optional<fs::p
     return std::move(read.findings);
 }
 
+}  // namespace
+
+std::vector<Finding> CheckStudyText(std::string bytes, const std::optional<fs::path>& studyFile,
+                                    const CheckSettings& settings) {
+    CheckMemory memory;
+    const CheckSettings shared = WithMemory(settings, memory);
+    return CheckReadStudy(ReadStudyBytes(std::move(bytes), settings.verbose, BoxTestOf(shared)),
+                          studyFile, shared);
+}
+
 std::vector<Finding> CheckStudyFile(const fs::path& file, const CheckSettings& settings) {
+    CheckMemory memory;
+    const CheckSettings shared = WithMemory(settings, memory);
     std::vector<Finding> findings;
-    std::optional<std::string> bytes = ReadStudyFileBytes(file, findings);
-    if (!bytes) {
+    std::optional<ReadStudy> read =
+        ReadStudyForCheck(file, settings.verbose, BoxTestOf(shared), findings);
+    if (!read) {
         return findings;
     }
-    findings = CheckStudyText(std::move(*bytes), file, settings);
+    findings = CheckReadStudy(std::move(*read), file, shared);
     const bool empty = std::any_of(findings.begin(), findings.end(), [](const Finding& f) {
         return f.kind == FindingKind::StudyEmpty;
     });
