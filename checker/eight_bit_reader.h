@@ -67,10 +67,11 @@ public:
     // `expectedBytes`, the size of the study, is a guess that saves some
     // regrowing; any number will do. `showsAsBox` tells the cards that hold
     // a character that is a box from those the check passes over; it must
-    // be the check's own. `partBytes` is for tests, which read in small
-    // parts to try where the parts meet.
+    // be the check's own. `partBytes` and `widestVectors` are for tests,
+    // which read in small parts to try where the parts meet, and with the
+    // narrower vectors that any processor has.
     EightBitReader(KeptLines kept, std::uint64_t expectedBytes, BoxTest showsAsBox = nullptr,
-                   std::size_t partBytes = kEightBitPartBytes);
+                   std::size_t partBytes = kEightBitPartBytes, bool widestVectors = true);
     EightBitReader(EightBitReader&&) noexcept;
     EightBitReader& operator=(EightBitReader&&) noexcept;
     ~EightBitReader();
@@ -90,6 +91,7 @@ private:
 // Reads bytes that are all at hand, as EightBitReader reads them.
 EightBitRead ReadEightBitStudy(std::string_view bytes, KeptLines kept = KeptLines::All,
                                BoxTest showsAsBox = nullptr,
-                               std::size_t partBytes = kEightBitPartBytes);
+                               std::size_t partBytes = kEightBitPartBytes,
+                               bool widestVectors = true);
 
 }  // namespace larkspan

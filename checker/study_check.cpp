@@ -168,13 +168,17 @@ public:
         state_.List1 = std::move(lines);
         bool anyQuestion = false;
         bool anyPicture = false;
-        for (long i = 0; i < state_.List1.Count(); ++i) {
+        const long count = state_.List1.Count();
+        for (long i = 0; i < count; ++i) {
             // What the reader's pass noted spares reading most cards again:
-            // those whose check finds nothing.
-            if (i > 0 && cards_ && (*cards_)[static_cast<std::size_t>(i)] != CardNote::None) {
-                anyQuestion = anyQuestion ||
-                              (*cards_)[static_cast<std::size_t>(i)] == CardNote::QuietQuestion;
-                continue;
+            // those whose check finds nothing, a run of them at once.
+            if (i > 0 && cards_) {
+                const long loud = NextLoudLine(i);
+                if (loud > i) {
+                    anyQuestion = anyQuestion || AnyQuestion(i, loud);
+                    i = loud - 1;
+                    continue;
+                }
             }
             state_.List1.SetListIndex(i);
             line_ = i + 1;
@@ -213,6 +217,26 @@ public:
     }
 
 private:
+    // The first line from `from` on that is no quiet card, or the count.
+    // Fast rather than plain, for the benchmarks' check_1m ratios: a
+    // million notes are passed over with memchr rather than one by one;
+    // the checker's fuzzer holds the check with the notes to the check
+    // without them.
+    long NextLoudLine(long from) const {
+        const auto* notes = reinterpret_cast<const unsigned char*>(cards_->data());
+        const std::size_t size = cards_->size();
+        static_assert(static_cast<unsigned char>(CardNote::None) == 0);
+        const void* loud = std::memchr(notes + from, 0, size - static_cast<std::size_t>(from));
+        return loud ? static_cast<long>(static_cast<const unsigned char*>(loud) - notes)
+                    : static_cast<long>(size);
+    }
+
+    bool AnyQuestion(long from, long to) const {
+        const auto* notes = reinterpret_cast<const unsigned char*>(cards_->data());
+        return std::memchr(notes + from, static_cast<unsigned char>(CardNote::QuietQuestion),
+                           static_cast<std::size_t>(to - from)) != nullptr;
+    }
+
     void Add(FindingKind kind, std::string text, long column = 0, long endColumn = 0,
              std::optional<FindingFix> fix = std::nullopt) {
         findings_.push_back({line_, column, kind, std::move(text), endColumn, std::move(fix)});
@@ -722,6 +746,10 @@ std::vector<Finding> CheckStudyLines(LineList lines, const std::optional<fs::pat
                                      const std::vector<CardNote>* cards) {
     if (lines.Empty()) {
         return {};
+    }
+    // Notes of other lines than these are none of theirs.
+    if (cards && cards->size() != static_cast<std::size_t>(lines.Count())) {
+        cards = nullptr;
     }
     return StudyChecker(studyFile, settings, blankFromDoubledEnds, characters, cards)
         .Run(std::move(lines));

@@ -243,10 +243,10 @@ void TellOfTheReading(ReadStudy& read, std::optional<Finding> characterSet,
     }
 }
 
-// Takes a study's bytes as they are read from its file: the first 4 KiB,
-// which tell whether it is 8-bit text, then the rest of 8-bit text a part
-// at a time into the reader of 8-bit text, and of anything else all of it,
-// for ReadStudyBytes.
+// Takes a study's bytes as they are read from its file: the first part,
+// whose first 4 KiB tell whether it is 8-bit text, then the rest of 8-bit
+// text a part at a time into the reader of 8-bit text, and of anything
+// else all of it, for ReadStudyBytes.
 class StudyParts final : public FileParts {
 public:
     StudyParts(bool verbose, BoxTest showsAsBox)
@@ -258,8 +258,10 @@ public:
         if (reader_) {
             return reader_->Room();
         }
-        const std::size_t more =
-            total_ < kUtf16Sign ? kUtf16Sign - total_ : std::max<std::size_t>(total_, 64 << 10);
+        // The first part whole, as the reader of 8-bit text reads it.
+        const std::size_t more = total_ < kEightBitPartBytes
+                                     ? kEightBitPartBytes - total_
+                                     : std::max<std::size_t>(total_, 64 << 10);
         bytes_.resize(total_ + more);
         return {bytes_.data() + total_, more};
     }
@@ -271,7 +273,7 @@ public:
             return;
         }
         bytes_.resize(total_);
-        if (!decided_ && total_ >= kUtf16Sign) {
+        if (!decided_ && total_ >= kEightBitPartBytes) {
             Decide();
         }
     }

@@ -86,10 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The checker's own one-pass reader of 8-bit text gives the program's
     // lines, a superset of the characters it looks up in the fonts, the
     // blanks a plain count finds, the same in parts as small as a byte as
-    // in one, and notes as quiet only cards in which the check can find
-    // nothing, which it then passes over: the check must find the same with
-    // and without its notes, with fonts that have boxes and without a look
-    // at the fonts.
+    // in one and with SSE2's vectors as with the widest, and notes as quiet only cards in which the
+    // check can find nothing, which it then passes over: the check must find the same with and
+    // without its notes, with fonts that have boxes and without a look at the fonts.
     if (!bytes.starts_with("\xFF\xFE") && !bytes.starts_with("\xFE\xFF") &&
         std::memchr(bytes.data(), '\0', std::min<std::size_t>(size, 4096)) == nullptr) {
         CheckMemory memory;
@@ -109,6 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const EightBitRead forTheCheck = ReadEightBitStudy(bytes, KeptLines::ForTheCheck, test);
             const EightBitRead inParts =
                 ReadEightBitStudy(bytes, KeptLines::ForTheCheck, test, partBytes);
+            const EightBitRead narrower =
+                ReadEightBitStudy(bytes, KeptLines::ForTheCheck, test, kEightBitPartBytes, false);
             const auto fail = [](const char* what, long line) {
                 std::fprintf(stderr, "8-bit reader: %s, line %ld\n", what, line);
                 std::abort();
@@ -120,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (read.blankFromDoubledEnds != BlankLinesFromDoubledEnds(bytes)) {
                 fail("CR CR LF blanks not those of the plain count", 0);
             }
-            for (const EightBitRead* other : {&forTheCheck, &inParts}) {
+            for (const EightBitRead* other : {&forTheCheck, &inParts, &narrower}) {
                 if (other->cards != read.cards || other->lines.Count() != count ||
                     other->blankFromDoubledEnds != read.blankFromDoubledEnds ||
                     other->survey.characters != read.survey.characters ||
@@ -138,7 +139,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 const CardNote note = read.cards[static_cast<std::size_t>(i)];
                 const bool passedOver = i > 0 && note != CardNote::None;
                 if (forTheCheck.lines.Line(i) != (passedOver ? "" : line) ||
-                    inParts.lines.Line(i) != (passedOver ? "" : line)) {
+                    inParts.lines.Line(i) != (passedOver ? "" : line) ||
+                    narrower.lines.Line(i) != (passedOver ? "" : line)) {
                     fail("line kept for the check not the program's", i + 1);
                 }
                 ForEachNonAscii(line, [&](std::size_t, CodePoint c) {
