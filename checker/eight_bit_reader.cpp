@@ -342,8 +342,10 @@ private:
         const unsigned found =
             CharacterHolds(char32_t(c)) | (c >= 0xC2 && c <= 0xF4 ? kTwiceFirst : 0);
         pairHolds_[c] = std::uint16_t(found);
-        pairPlainness_[std::size_t(lead - 0xC0) << 8 | next] =
-            PlainnessOf(found, kPlainCharacter, kTwiceFirst);
+        plainness_[std::size_t(lead - 0x80) << 8 | next] =
+            (found & ~kTwiceFirst) != kPlainCharacter ? Plainness::Unknown
+            : (found & kTwiceFirst) != 0              ? Plainness::CharacterUnlessTwice
+                                                      : Plainness::Character;
         return found;
     }
 
@@ -369,7 +371,16 @@ private:
                 kNotAscii | kForeign | (IsWindowsTrouble(byte) ? kWindowsTrouble : 0) |
                 (byte >= 0xC2 && byte <= 0xF4 ? kTwiceAloneFirst : 0) |
                 (showsAsBox_ && showsAsBox_(Windows1252Character(byte)) ? kBox : 0));
-            alonePlainness_[byte - 0x80] = PlainnessOf(holds, kPlainAlone, kTwiceAloneFirst);
+            if ((holds & ~kTwiceAloneFirst) == kPlainAlone) {
+                // Before any byte but a second byte of UTF-8: before one from
+                // 0x80, one that may be text encoded twice is not plain.
+                for (unsigned after = 0; after < 0x100; ++after) {
+                    if ((after & 0xC0) != 0x80 &&
+                        ((holds & kTwiceAloneFirst) == 0 || after < 0x80)) {
+                        plainness_[std::size_t(byte - 0x80) << 8 | after] = Plainness::Alone;
+                    }
+                }
+            }
         }
         return holds;
     }
@@ -405,48 +416,41 @@ private:
     Plain ReadPlainly(std::size_t i, std::uint64_t high) const {
         Plain plain;
         const unsigned char* const block = data_ + i;
+        // The last byte of the block is looked at on its own: a character
+        // there ends in the next block.
+        const std::uint64_t last = high & std::uint64_t{1} << 63;
+        high ^= last;
         while (high != 0) {
             const int j = std::countr_zero(high);
             const std::uint64_t bit = std::uint64_t{1} << j;
-            const unsigned char byte = block[j];
-            const unsigned char after = block[j + 1];
-            if ((after & 0xC0) != 0x80) {
-                const Plainness plainness = alonePlainness_[byte - 0x80];
-                if (plainness == Plainness::Unknown ||
-                    (plainness == Plainness::UnlessTwice && after >= 0x80)) {
-                    break;
-                }
+            const Plainness plainness =
+                plainness_[std::size_t(block[j] - 0x80) << 8 | block[j + 1]];
+            if (plainness == Plainness::Alone) {
                 plain.alone |= bit;
                 high ^= bit;
-            } else {
-                const Plainness plainness = byte - 0xC0u < 0x20u
-                                                ? pairPlainness_[(byte - 0xC0u) << 8 | after]
-                                                : Plainness::Unknown;
-                if (plainness == Plainness::Unknown ||
-                    (plainness == Plainness::UnlessTwice && block[j + 2] >= 0xC2) || j == 63) {
-                    break;
-                }
+            } else if (plainness == Plainness::Character ||
+                       (plainness == Plainness::CharacterUnlessTwice && block[j + 2] < 0xC2)) {
                 plain.characters |= bit;
                 high &= ~(bit * 3);
+            } else {
+                break;
             }
         }
-        plain.rest = high;
+        // Unless it is the second byte of the character before.
+        plain.rest = high | (last & ~(plain.characters << 1));
         return plain;
     }
 
-    // Whether a character seen before tells its line no more than that it
-    // holds it, which ReadPlainly asks.
+    // What a byte from 0x80, read with the byte after it, tells its line,
+    // where that is no more than that it holds it, which ReadPlainly asks.
     enum class Plainness : std::uint8_t {
         Unknown,  // not seen yet, or not so
-        Plain,
-        UnlessTwice,  // unless what follows makes it text that may be encoded twice
+        Alone,    // a byte alone: the one after is no second byte of UTF-8
+        Character,
+        // ... unless the byte after the character makes it text that may
+        // be encoded twice
+        CharacterUnlessTwice,
     };
-
-    static Plainness PlainnessOf(unsigned holds, unsigned plain, unsigned twiceFirst) {
-        return (holds & ~twiceFirst) != plain ? Plainness::Unknown
-               : (holds & twiceFirst) != 0    ? Plainness::UnlessTwice
-                                              : Plainness::Plain;
-    }
 
     // A byte at `at` that needs a look; gives where the next such can be.
     // Line ends, letters of two bytes and bytes alone are nearly all of
@@ -690,10 +694,9 @@ private:
     // line; 0 until it is seen.
     std::array<std::uint16_t, 0x800> pairHolds_{};
     std::array<std::uint16_t, 128> aloneHolds_{};
-    // The same as ReadPlainly asks it, of the bytes alone and of a character
-    // of two bytes by its first byte less 0xC0 and its second.
-    std::array<Plainness, 128> alonePlainness_{};
-    std::array<Plainness, 0x2000> pairPlainness_{};
+    // The same as ReadPlainly asks it, of a byte from 0x80, less 0x80, and
+    // the byte after it.
+    std::array<Plainness, 0x8000> plainness_{};
     std::array<bool, 128> highBytes_{};
     bool anyForeign_ = false;
     std::vector<SampledLine> sample_;
