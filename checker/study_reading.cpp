@@ -29,9 +29,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The start of a study by which the program tells UTF-16.
-constexpr std::size_t kUtf16Sign = 4096;
-
 const std::string kNoQuestionsShown = "stepping shows \"" + std::string(kNoQuestionsText) + "\"";
 
 // The finding for a study that there is not memory enough to read.
@@ -197,7 +194,7 @@ namespace {
 bool IsEightBit(std::string_view start, std::optional<Finding>& characterSet) {
     characterSet = FindUtf16WithoutBom(start);
     return !characterSet && !start.starts_with("\xFF\xFE") && !start.starts_with("\xFE\xFF") &&
-           std::memchr(start.data(), '\0', std::min<std::size_t>(start.size(), kUtf16Sign)) ==
+           std::memchr(start.data(), '\0', std::min<std::size_t>(start.size(), kStudyStartBytes)) ==
                nullptr;
 }
 
@@ -243,10 +240,10 @@ void TellOfTheReading(ReadStudy& read, std::optional<Finding> characterSet,
     }
 }
 
-// Takes a study's bytes as they are read from its file: the first part,
-// whose first 4 KiB tell whether it is 8-bit text, then the rest of 8-bit
-// text a part at a time into the reader of 8-bit text, and of anything
-// else all of it, for ReadStudyBytes.
+// Takes a study's bytes as they are read from its file: the first 4 KiB,
+// which tell whether it is 8-bit text, then the rest of 8-bit text a part
+// at a time into the reader of 8-bit text, and of anything else all of it,
+// for ReadStudyBytes.
 class StudyParts final : public FileParts {
 public:
     StudyParts(bool verbose, BoxTest showsAsBox)
@@ -258,9 +255,8 @@ public:
         if (reader_) {
             return reader_->Room();
         }
-        // The first part whole, as the reader of 8-bit text reads it.
-        const std::size_t more = total_ < kEightBitPartBytes
-                                     ? kEightBitPartBytes - total_
+        const std::size_t more = total_ < kStudyStartBytes
+                                     ? kStudyStartBytes - total_
                                      : std::max<std::size_t>(total_, 64 << 10);
         bytes_.resize(total_ + more);
         return {bytes_.data() + total_, more};
@@ -273,7 +269,7 @@ public:
             return;
         }
         bytes_.resize(total_);
-        if (!decided_ && total_ >= kEightBitPartBytes) {
+        if (!decided_ && total_ >= kStudyStartBytes) {
             Decide();
         }
     }

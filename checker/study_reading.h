@@ -53,6 +53,11 @@ ReadStudy ReadStudyBytes(std::string bytes, bool verbose, const BoxTest& showsAs
 // way, and the checker's fuzzer holds it to this.
 std::vector<long> BlankLinesFromDoubledEnds(std::string_view bytes);
 
+// The start of a study by which the program tells UTF-16, which
+// ReadStudyForCheck reads first: the parts of 8-bit text it reads after it
+// start so far into the file.
+inline constexpr std::size_t kStudyStartBytes = 4096;
+
 // The study at `file`, read as ReadStudyFileBytes and then ReadStudyBytes
 // read it, but 8-bit text a part at a time as it comes from the file, so
 // that what it costs is what its lines do, not a buffer of its size;
