@@ -6,14 +6,8 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 #include <unicode/uchar.h>
 #include <unicode/ucnv.h>
@@ -25,10 +19,6 @@
 namespace larkspan {
 
 namespace {
-
-// Enough of the bytes that are not UTF-8 to tell a code page by, however
-// big the study: the guess then costs the same for every size.
-constexpr std::size_t kSampleBytes = 4096;
 
 struct CodePage {
     const char* icuName;
@@ -134,20 +124,6 @@ int Weight(const CodePage& page, char32_t c) {
     return -2;
 }
 
-// The start of a sequence of valid UTF-8 at `at`, and its length; 0 when
-// the byte there starts none.
-std::size_t Utf8LengthAt(std::string_view bytes, std::size_t at) {
-    const auto lead = static_cast<unsigned char>(bytes[at]);
-    const std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
-                               : lead >= 0xE0 && lead <= 0xEF ? 3
-                               : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                              : 0;
-    if (length == 0 || at + length > bytes.size() || !IsValidUtf8(bytes.substr(at, length))) {
-        return 0;
-    }
-    return length;
-}
-
 std::string Decoded(std::string_view line, const HighTable& table) {
     std::string out;
     for (const char byte : line) {
@@ -172,15 +148,6 @@ std::string Decoded(std::string_view line, const HighTable& table) {
 }
 
 }  // namespace
-
-// A line that is not UTF-8, kept for the guess at its code page.
-struct SampledLine {
-    std::string bytes;
-    long number;  // counted from 1
-};
-
-// The code page the sampled lines were most likely written in.
-std::optional<Finding> GuessFromSample(const std::vector<SampledLine>& sample);
 
 std::optional<Finding> FindUtf16WithoutBom(std::string_view bytes) {
     if (bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFF\xFE") ||
@@ -233,180 +200,7 @@ std::optional<Finding> FindUtf16WithoutBom(std::string_view bytes) {
                        "it as UTF-8, or as UTF-16 with a byte order mark"};
 }
 
-namespace {
-
-// A guess at how many lines there are, from the start of the text: it
-// saves most of the list's regrowing.
-std::size_t ExpectedLines(std::string_view text) {
-    const std::size_t sample = std::min<std::size_t>(text.size(), 64 << 10);
-    const auto ends =
-        static_cast<std::size_t>(std::count_if(text.begin(), text.begin() + std::ptrdiff_t(sample),
-                                               [](char c) { return c == '\n' || c == '\r'; }));
-    return sample == 0 ? 0 : text.size() / sample * ends + ends + 16;
-}
-
-// Reads a study of 8-bit text into lines in one pass, as DecodeStudyLines
-// does, and learns on the way which characters it holds and which lines
-// are not UTF-8.
-//
-// Fast rather than plain, for the benchmarks' check_1m ratios (the checker
-// on a million lines of ASCII, accented UTF-8 and Windows-1252, against
-// `wc -l`): the reader's own pass, a test of the whole text as UTF-8 and a
-// look at its characters took three passes, this takes one. Line ends and
-// bytes that are not ASCII are found sixty-four bytes at a time; everything
-// else is passed over. The checker's fuzzer holds the lines it gives to
-// DecodeStudyLines', and the characters to those of the lines, on every
-// input.
-class EightBitScanner {
-public:
-    EightBitScanner(std::string bytes, bool marked, std::size_t expectedLines, EightBitRead& read)
-        : marked_(marked),
-          from_(marked_ ? 3 : 0),
-          builder_(std::move(bytes),
-                   marked_ ? LineList::Fallback::ReplaceInvalid : LineList::Fallback::Windows1252,
-                   expectedLines),
-          read_(read),
-          seen_((0x110000 + 63) / 64) {}
-
-    void Run() {
-        const auto* data = reinterpret_cast<const unsigned char*>(builder_.data());
-        const std::size_t size = builder_.size();
-        lineStart_ = from_;
-        std::size_t i = from_;
-#ifdef __SSE2__
-        const __m128i cr = _mm_set1_epi8('\r');
-        const __m128i lf = _mm_set1_epi8('\n');
-        for (; i + 64 <= size; i += 64) {
-            std::uint64_t found = 0;
-            for (int k = 0; k < 4; ++k) {
-                const __m128i block =
-                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 16 * k));
-                const __m128i hit = _mm_or_si128(
-                    _mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf)), block);
-                found |= std::uint64_t(std::uint32_t(_mm_movemask_epi8(hit))) << (16 * k);
-            }
-            for (; found != 0; found &= found - 1) {
-                At(data, size, i + static_cast<std::size_t>(std::countr_zero(found)));
-            }
-        }
-#endif
-        for (; i < size; ++i) {
-            if (data[i] == '\r' || data[i] == '\n' || data[i] >= 0x80) {
-                At(data, size, i);
-            }
-        }
-        if (lineStart_ < size) {
-            EndLine(data, size);  // a last line without a line end
-        }
-        for (const std::size_t hole : {0x01, 0x0D, 0x0F, 0x10, 0x1D}) {
-            read_.survey.windowsHole =
-                read_.survey.windowsHole || (anyForeign_ && highBytes_[hole]);
-        }
-        if (anyForeign_) {
-            // Every byte of a line that is not UTF-8 reads as Windows-1252's
-            // character for it: noted of every byte there is, a few more than
-            // the lines hold, which spares keeping each line's bytes apart.
-            const HighTable& windows = HighTables()[0];
-            for (std::size_t b = 0; b < highBytes_.size(); ++b) {
-                if (highBytes_[b]) {
-                    Note(windows[b]);
-                }
-            }
-        }
-        read_.survey.characters.emplace();
-        for (std::size_t word = 0; word < seen_.size(); ++word) {
-            for (std::uint64_t bits = seen_[word]; bits != 0; bits &= bits - 1) {
-                read_.survey.characters->push_back(
-                    char32_t(word * 64 + std::size_t(std::countr_zero(bits))));
-            }
-        }
-        read_.survey.codePage = GuessFromSample(sample_);
-        read_.lines = std::move(builder_).Finish();
-    }
-
-private:
-    void Note(char32_t c) {
-        seen_[c >> 6] |= std::uint64_t{1} << (c & 63);
-    }
-
-    // A CR, an LF or a byte that is not ASCII at `at`.
-    void At(const unsigned char* data, std::size_t size, std::size_t at) {
-        if (at < skipUntil_) {
-            return;  // within a character already read
-        }
-        const unsigned char byte = data[at];
-        if (byte == '\r' || byte == '\n') {
-            // A line end, unless it is the LF of a CR LF.
-            if (at == afterCr_ && byte == '\n') {
-                lineStart_ = at + 1;
-                return;
-            }
-            EndLine(data, at);
-            lineStart_ = at + 1;
-            afterCr_ = byte == '\r' ? at + 1 : kNowhere;
-            return;
-        }
-        highBytes_[byte - 0x80] = true;
-        const std::string_view rest(reinterpret_cast<const char*>(data) + at, size - at);
-        if (byte >= 0xC2 && byte <= 0xDF && at + 1 < size && (data[at + 1] & 0xC0) == 0x80) {
-            Note(char32_t(byte & 0x1F) << 6 | (data[at + 1] & 0x3F));
-            highBytes_[data[at + 1] - 0x80] = true;
-            skipUntil_ = at + 2;
-        } else if (const std::size_t length = Utf8LengthAt(rest, 0)) {
-            Note(CodePointAt(rest, 0).value);
-            for (std::size_t k = 1; k < length; ++k) {
-                highBytes_[data[at + k] - 0x80] = true;
-            }
-            skipUntil_ = at + length;
-        } else {
-            lineForeign_ = true;
-        }
-    }
-
-    void EndLine(const unsigned char* data, std::size_t end) {
-        if (lineForeign_ && !marked_) {
-            anyForeign_ = true;
-            if (sampled_ < kSampleBytes) {
-                // Kept before the line moves down in the list's buffer.
-                sample_.push_back({std::string(reinterpret_cast<const char*>(data) + lineStart_,
-                                               end - lineStart_),
-                                   line_ + 1});
-                sampled_ += end - lineStart_;
-            }
-        }
-        builder_.TakeLine(lineStart_, end, lineForeign_);
-        lineForeign_ = false;
-        ++line_;
-    }
-
-    static constexpr std::size_t kNowhere = ~std::size_t{0};
-    const bool marked_;
-    const std::size_t from_;
-    LineList::Builder builder_;
-    EightBitRead& read_;
-    std::vector<std::uint64_t> seen_;
-    std::array<bool, 128> highBytes_{};
-    bool anyForeign_ = false;
-    std::vector<SampledLine> sample_;
-    std::size_t sampled_ = 0;
-    std::size_t lineStart_ = 0;
-    std::size_t afterCr_ = kNowhere;
-    std::size_t skipUntil_ = 0;
-    bool lineForeign_ = false;
-    long line_ = 0;
-};
-
-}  // namespace
-
-EightBitRead ReadEightBitStudy(std::string bytes) {
-    EightBitRead read;
-    const bool marked = bytes.starts_with("\xEF\xBB\xBF");
-    const std::size_t expected = ExpectedLines(bytes);
-    EightBitScanner(std::move(bytes), marked, expected, read).Run();
-    return read;
-}
-
-std::optional<Finding> GuessFromSample(const std::vector<SampledLine>& sample) {
+std::optional<Finding> GuessCodePage(const std::vector<SampledLine>& sample) {
     if (sample.empty()) {
         return std::nullopt;
     }

@@ -49,6 +49,11 @@ constexpr long kMoreThanAHeading = 32;
 // character.
 constexpr long kMostUnitsPerByteUpperCased = 3;
 
+// A quiet card is never long enough to be cut short: a byte read as
+// Windows-1252 makes at most three of UTF-8.
+static_assert(long(kLongestQuietCard) * 3 * kMostUnitsPerByteUpperCased <=
+              kMostCharactersShown - kMoreThanAHeading);
+
 // One decimal, whatever the locale's decimal mark.
 std::string OneDecimal(double value) {
     const long tenths = std::lround(value * 10);
@@ -126,9 +131,10 @@ class StudyChecker {
 public:
     StudyChecker(const std::optional<fs::path>& studyFile, const CheckSettings& settings,
                  const std::vector<long>& blankFromDoubledEnds,
-                 const std::vector<char32_t>* characters)
+                 const std::vector<char32_t>* characters, const std::vector<CardNote>* cards)
         : settings_(settings),
           blankFromDoubledEnds_(blankFromDoubledEnds),
+          cards_(cards),
           studyFile_(studyFile),
           memory_(settings.memory ? *settings.memory : ownMemory_),
           hints_({settings.libraryFolder,
@@ -162,7 +168,18 @@ public:
         state_.List1 = std::move(lines);
         bool anyQuestion = false;
         bool anyPicture = false;
-        for (long i = 0; i < state_.List1.Count(); ++i) {
+        const long count = state_.List1.Count();
+        for (long i = 0; i < count; ++i) {
+            // What the reader's pass noted spares reading most cards again:
+            // those whose check finds nothing, a run of them at once.
+            if (i > 0 && cards_) {
+                const long loud = NextLoudLine(i);
+                if (loud > i) {
+                    anyQuestion = anyQuestion || AnyQuestion(i, loud);
+                    i = loud - 1;
+                    continue;
+                }
+            }
             state_.List1.SetListIndex(i);
             line_ = i + 1;
             const std::string_view text = state_.List1.Text();
@@ -200,6 +217,26 @@ public:
     }
 
 private:
+    // The first line from `from` on that is no quiet card, or the count.
+    // Fast rather than plain, for the benchmarks' check_1m ratios: a
+    // million notes are passed over with memchr rather than one by one;
+    // the checker's fuzzer holds the check with the notes to the check
+    // without them.
+    long NextLoudLine(long from) const {
+        const auto* notes = reinterpret_cast<const unsigned char*>(cards_->data());
+        const std::size_t size = cards_->size();
+        static_assert(static_cast<unsigned char>(CardNote::None) == 0);
+        const void* loud = std::memchr(notes + from, 0, size - static_cast<std::size_t>(from));
+        return loud ? static_cast<long>(static_cast<const unsigned char*>(loud) - notes)
+                    : static_cast<long>(size);
+    }
+
+    bool AnyQuestion(long from, long to) const {
+        const auto* notes = reinterpret_cast<const unsigned char*>(cards_->data());
+        return std::memchr(notes + from, static_cast<unsigned char>(CardNote::QuietQuestion),
+                           static_cast<std::size_t>(to - from)) != nullptr;
+    }
+
     void Add(FindingKind kind, std::string text, long column = 0, long endColumn = 0,
              std::optional<FindingFix> fix = std::nullopt) {
         findings_.push_back({line_, column, kind, std::move(text), endColumn, std::move(fix)});
@@ -686,6 +723,7 @@ private:
 
     const CheckSettings& settings_;
     const std::vector<long>& blankFromDoubledEnds_;
+    const std::vector<CardNote>* cards_;
     const std::optional<fs::path> studyFile_;
     CheckMemory ownMemory_;
     CheckMemory& memory_;
@@ -704,23 +742,53 @@ private:
 std::vector<Finding> CheckStudyLines(LineList lines, const std::optional<fs::path>& studyFile,
                                      const CheckSettings& settings,
                                      const std::vector<long>& blankFromDoubledEnds,
-                                     const std::vector<char32_t>* characters) {
+                                     const std::vector<char32_t>* characters,
+                                     const std::vector<CardNote>* cards) {
     if (lines.Empty()) {
         return {};
     }
-    return StudyChecker(studyFile, settings, blankFromDoubledEnds, characters)
+    // Notes of other lines than these are none of theirs.
+    if (cards && cards->size() != static_cast<std::size_t>(lines.Count())) {
+        cards = nullptr;
+    }
+    return StudyChecker(studyFile, settings, blankFromDoubledEnds, characters, cards)
         .Run(std::move(lines));
 }
 
-std::vector<Finding> CheckStudyText(std::string bytes, const std::optional<fs::path>& studyFile,
+namespace {
+
+// The settings with memory that the reading and the check share: the
+// reading asks which characters are boxes, and the check asks again.
+CheckSettings WithMemory(const CheckSettings& settings, CheckMemory& memory) {
+    CheckSettings shared = settings;
+    if (!shared.memory) {
+        shared.memory = &memory;
+    }
+    return shared;
+}
+
+// Whether a character shows as a box where the check looks for boxes in
+// cards, as the check itself asks.
+BoxTest BoxTestOf(const CheckSettings& settings) {
+    if (!settings.glyphCoverage) {
+        return nullptr;
+    }
+    return [&settings](char32_t c) {
+        return c >= 0xA0 && c != 0xFFFD &&
+               (settings.memory->ShowsAsBox(c, TextFace::TextArea, settings.glyphCoverage) ||
+                settings.memory->ShowsAsBox(c, TextFace::Title, settings.glyphCoverage));
+    };
+}
+
+// Checks a study read, with what was found of its reading.
+std::vector<Finding> CheckReadStudy(ReadStudy read, const std::optional<fs::path>& studyFile,
                                     const CheckSettings& settings) {
-    ReadStudy read = ReadStudyBytes(std::move(bytes), settings.verbose);
     if (read.lines.Empty() || read.garbled) {
         return std::move(read.findings);
     }
-    std::vector<Finding> checked =
-        CheckStudyLines(std::move(read.lines), studyFile, settings, read.blankFromDoubledEnds,
-                        read.characters ? &*read.characters : nullptr);
+    std::vector<Finding> checked = CheckStudyLines(
+        std::move(read.lines), studyFile, settings, read.blankFromDoubledEnds,
+        read.characters ? &*read.characters : nullptr, read.cards.empty() ? nullptr : &read.cards);
     // Read as 8-bit text, a study holds U+FFFD for a byte that Windows-1252
     // has no character for, which UTF-8 would have kept.
     if (read.windowsHole) {
@@ -739,13 +807,26 @@ std::vector<Finding> CheckStudyText(std::string bytes, const std::optional<fs::p
     return std::move(read.findings);
 }
 
+}  // namespace
+
+std::vector<Finding> CheckStudyText(std::string bytes, const std::optional<fs::path>& studyFile,
+                                    const CheckSettings& settings) {
+    CheckMemory memory;
+    const CheckSettings shared = WithMemory(settings, memory);
+    return CheckReadStudy(ReadStudyBytes(std::move(bytes), settings.verbose, BoxTestOf(shared)),
+                          studyFile, shared);
+}
+
 std::vector<Finding> CheckStudyFile(const fs::path& file, const CheckSettings& settings) {
+    CheckMemory memory;
+    const CheckSettings shared = WithMemory(settings, memory);
     std::vector<Finding> findings;
-    std::optional<std::string> bytes = ReadStudyFileBytes(file, findings);
-    if (!bytes) {
+    std::optional<ReadStudy> read =
+        ReadStudyForCheck(file, settings.verbose, BoxTestOf(shared), findings);
+    if (!read) {
         return findings;
     }
-    findings = CheckStudyText(std::move(*bytes), file, settings);
+    findings = CheckReadStudy(std::move(*read), file, shared);
     const bool empty = std::any_of(findings.begin(), findings.end(), [](const Finding& f) {
         return f.kind == FindingKind::StudyEmpty;
     });

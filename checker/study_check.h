@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "checker/card_note.h"
 #include "checker/finding.h"
 #include "picture/picture_verdict.h"
 #include "study/line_list.h"
@@ -92,11 +93,14 @@ std::vector<Finding> CheckStudyText(std::string bytes,
 // Checks lines already read. `blankFromDoubledEnds` lists, in order, the
 // blank lines (counted from 0) that a CR CR LF made, said of the file once.
 // `characters`, when given, holds every character but ASCII in the lines:
-// where none of them shows as a box, no line is looked at for one.
+// where none of them shows as a box, no line is looked at for one. `cards`,
+// when given, has one note for each line, and the cards it notes as quiet
+// are passed over.
 std::vector<Finding> CheckStudyLines(LineList lines,
                                      const std::optional<std::filesystem::path>& studyFile,
                                      const CheckSettings& settings,
                                      const std::vector<long>& blankFromDoubledEnds = {},
-                                     const std::vector<char32_t>* characters = nullptr);
+                                     const std::vector<char32_t>* characters = nullptr,
+                                     const std::vector<CardNote>* cards = nullptr);
 
 }  // namespace larkspan

@@ -4,14 +4,18 @@
 
 #include "checker/study_reading.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
+#include <span>
+#include <utility>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
 
 #include "checker/character_set.h"
+#include "checker/eight_bit_reader.h"
 #include "checker/quoted_text.h"
 #include "stepping/step.h"
 #include "study/file_access.h"
@@ -132,10 +136,8 @@ bool HasTwoCrsInARow(std::string_view bytes) {
     return false;
 }
 
-// The blank lines that a CR CR LF makes: some programs that convert line
-// ends, and some transfers, turn CR LF into CR CR LF, and the CR alone ends
-// a line before the CR LF ends an empty one. Counted the way the study
-// reader counts lines, in 8-bit or UTF-16 units.
+}  // namespace
+
 std::vector<long> BlankLinesFromDoubledEnds(std::string_view bytes) {
     using namespace std::string_view_literals;
     const bool mayBeUtf16 =
@@ -184,36 +186,30 @@ std::vector<long> BlankLinesFromDoubledEnds(std::string_view bytes) {
     return blanks;
 }
 
-}  // namespace
+namespace {
 
-ReadStudy ReadStudyBytes(std::string bytes, bool verbose) {
-    ReadStudy read;
-    const std::size_t fileBytes = bytes.size();
-    // What -v tells is worked out before the bytes go to the lines.
-    std::optional<StudyTextReading> reading;
-    if (verbose) {
-        reading = DescribeStudyText(bytes);
-    }
-    read.blankFromDoubledEnds = BlankLinesFromDoubledEnds(bytes);
-    std::optional<Finding> characterSet = FindUtf16WithoutBom(bytes);
-    read.garbled = characterSet.has_value();
-    const bool mayBeUtf16 =
-        bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF") ||
-        std::memchr(bytes.data(), '\0', std::min<std::size_t>(bytes.size(), 4096)) != nullptr;
-    try {
-        if (!characterSet && !mayBeUtf16) {
-            EightBitRead eightBit = ReadEightBitStudy(std::move(bytes));
-            read.lines = std::move(eightBit.lines);
-            characterSet = std::move(eightBit.survey.codePage);
-            read.characters = std::move(eightBit.survey.characters);
-            read.windowsHole = eightBit.survey.windowsHole;
-        } else {
-            read.lines = DecodeStudyLines(std::move(bytes));
-        }
-    } catch (const std::bad_alloc&) {
-        read.findings = {NotEnoughMemory()};
-        return read;
-    }
+// Whether the reader of 8-bit text reads a study that starts so: no byte
+// order mark of UTF-16 and no NUL in its first 4 KiB, by which the program
+// takes it for UTF-16, and no sign of UTF-16 that the program misses.
+bool IsEightBit(std::string_view start, std::optional<Finding>& characterSet) {
+    characterSet = FindUtf16WithoutBom(start);
+    return !characterSet && !start.starts_with("\xFF\xFE") && !start.starts_with("\xFE\xFF") &&
+           std::memchr(start.data(), '\0', std::min<std::size_t>(start.size(), kStudyStartBytes)) ==
+               nullptr;
+}
+
+void TakeEightBit(EightBitRead eightBit, ReadStudy& read, std::optional<Finding>& characterSet) {
+    read.lines = std::move(eightBit.lines);
+    characterSet = std::move(eightBit.survey.codePage);
+    read.characters = std::move(eightBit.survey.characters);
+    read.windowsHole = eightBit.survey.windowsHole;
+    read.cards = std::move(eightBit.cards);
+    read.blankFromDoubledEnds = std::move(eightBit.blankFromDoubledEnds);
+}
+
+// What the checker says of the reading, once the lines are read.
+void TellOfTheReading(ReadStudy& read, std::optional<Finding> characterSet,
+                      const std::optional<StudyTextReading>& reading, std::size_t fileBytes) {
     if (reading) {
         AddReadingNotes(*reading, read.lines, read.findings);
     }
@@ -225,7 +221,7 @@ ReadStudy ReadStudyBytes(std::string bytes, bool verbose) {
             {1, 0, FindingKind::StudyEmpty,
              (fileBytes == 0 ? "the file is empty: " : "the file holds only a byte order mark: ") +
                  kNoQuestionsShown});
-        return read;
+        return;
     }
     // In a file read in the wrong character set, its line ends are the
     // wrong ones too: said of the file instead.
@@ -242,7 +238,135 @@ ReadStudy ReadStudyBytes(std::string bytes, bool verbose) {
                  "; save the study with CR LF or LF line ends",
              0, FindingFix{FindingFix::What::EndLinesWithCrLf, "", true}});
     }
+}
+
+// Takes a study's bytes as they are read from its file: the first 4 KiB,
+// which tell whether it is 8-bit text, then the rest of 8-bit text a part
+// at a time into the reader of 8-bit text, and of anything else all of it,
+// for ReadStudyBytes.
+class StudyParts final : public FileParts {
+public:
+    StudyParts(bool verbose, BoxTest showsAsBox)
+        : verbose_(verbose), showsAsBox_(std::move(showsAsBox)) {}
+
+    void Expect(std::uint64_t bytes) override { expected_ = bytes; }
+
+    std::span<char> Room() override {
+        if (reader_) {
+            return reader_->Room();
+        }
+        const std::size_t more = total_ < kStudyStartBytes
+                                     ? kStudyStartBytes - total_
+                                     : std::max<std::size_t>(total_, 64 << 10);
+        bytes_.resize(total_ + more);
+        return {bytes_.data() + total_, more};
+    }
+
+    void Took(std::size_t count) override {
+        total_ += count;
+        if (reader_) {
+            reader_->Took(count);
+            return;
+        }
+        bytes_.resize(total_);
+        if (!decided_ && total_ >= kStudyStartBytes) {
+            Decide();
+        }
+    }
+
+    ReadStudy Finish() && {
+        if (!reader_) {
+            bytes_.resize(total_);  // room given that the end of the file left empty
+        }
+        if (!decided_) {
+            Decide();
+        }
+        if (!reader_) {
+            return ReadStudyBytes(std::move(bytes_), verbose_, showsAsBox_);
+        }
+        ReadStudy read;
+        std::optional<Finding> characterSet;
+        TakeEightBit(std::move(*reader_).Finish(), read, characterSet);
+        TellOfTheReading(read, std::move(characterSet), std::nullopt, total_);
+        return read;
+    }
+
+private:
+    void Decide() {
+        decided_ = true;
+        std::optional<Finding> characterSet;
+        // What -v tells needs all of the bytes.
+        if (verbose_ || !IsEightBit(bytes_, characterSet)) {
+            bytes_.reserve(static_cast<std::size_t>(expected_) + 1);
+            return;
+        }
+        reader_.emplace(KeptLines::ForTheCheck, expected_, showsAsBox_);
+        for (std::string_view rest = bytes_; !rest.empty();) {
+            const std::span<char> room = reader_->Room();
+            const std::size_t count = std::min(room.size(), rest.size());
+            std::memcpy(room.data(), rest.data(), count);
+            reader_->Took(count);
+            rest.remove_prefix(count);
+        }
+        std::string().swap(bytes_);
+    }
+
+    const bool verbose_;
+    const BoxTest showsAsBox_;
+    std::uint64_t expected_ = 0;
+    std::size_t total_ = 0;  // the bytes read
+    bool decided_ = false;
+    std::string bytes_;  // until decided, and for a study not of 8-bit text
+    std::optional<EightBitReader> reader_;
+};
+
+}  // namespace
+
+ReadStudy ReadStudyBytes(std::string bytes, bool verbose, const BoxTest& showsAsBox) {
+    ReadStudy read;
+    const std::size_t fileBytes = bytes.size();
+    // What -v tells is worked out before the bytes go to the lines.
+    std::optional<StudyTextReading> reading;
+    if (verbose) {
+        reading = DescribeStudyText(bytes);
+    }
+    std::optional<Finding> characterSet;
+    const bool eightBit = IsEightBit(bytes, characterSet);
+    read.garbled = characterSet.has_value();
+    if (!eightBit) {
+        read.blankFromDoubledEnds = BlankLinesFromDoubledEnds(bytes);
+    }
+    try {
+        if (eightBit) {
+            TakeEightBit(ReadEightBitStudy(bytes, verbose ? KeptLines::All : KeptLines::ForTheCheck,
+                                           showsAsBox),
+                         read, characterSet);
+        } else {
+            read.lines = DecodeStudyLines(std::move(bytes));
+        }
+    } catch (const std::bad_alloc&) {
+        read.findings = {NotEnoughMemory()};
+        return read;
+    }
+    TellOfTheReading(read, std::move(characterSet), reading, fileBytes);
     return read;
+}
+
+std::optional<ReadStudy> ReadStudyForCheck(const fs::path& file, bool verbose,
+                                           const BoxTest& showsAsBox,
+                                           std::vector<Finding>& findings) {
+    try {
+        StudyParts parts(verbose, showsAsBox);
+        if (!ReadRegularFileInParts(file, kLargestStudyBytes, parts)) {
+            findings.push_back({1, 0, FindingKind::StudyUnreadable,
+                                WhyNotReadWords(WhyNotRead(file, kLargestStudyBytes))});
+            return std::nullopt;
+        }
+        return std::move(parts).Finish();
+    } catch (const std::bad_alloc&) {
+        findings.push_back(NotEnoughMemory());
+        return std::nullopt;
+    }
 }
 
 std::optional<std::string> ReadStudyFileBytes(const fs::path& file,

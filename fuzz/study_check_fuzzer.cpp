@@ -6,7 +6,9 @@
 // a line of the study, at a column within it, whatever the text it quotes,
 // and whatever the picture loader says; printed for tools, it must hold no
 // control character. The fast scan of a card's text must agree with the
-// plain one. What --fix writes must check clean of what it fixed, and
+// plain one, and the checker's one-pass reader of 8-bit text with the
+// program's reader, a plain count of the CR CR LF blanks and the check of
+// every line. What --fix writes must check clean of what it fixed, and
 // fixing it again must change nothing.
 
 #include <algorithm>
@@ -19,10 +21,13 @@
 #include <string>
 
 #include "checker/character_set.h"
+#include "checker/check_memory.h"
+#include "checker/eight_bit_reader.h"
 #include "checker/finding_printer.h"
 #include "checker/quoted_text.h"
 #include "checker/study_check.h"
 #include "checker/study_fix.h"
+#include "checker/study_reading.h"
 #include "checker/text_trouble.h"
 #include "checker/utf8_text.h"
 #include "study/encoding.h"
@@ -42,33 +47,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const LineList lines = DecodeStudyLines(bytes);
     const long count = lines.Count();
 
-    // The checker's own one-pass reader of 8-bit text gives the program's
-    // lines, and a superset of the characters it looks up in the fonts.
-    if (!bytes.starts_with("\xFF\xFE") && !bytes.starts_with("\xFE\xFF") &&
-        std::memchr(bytes.data(), '\0', std::min<std::size_t>(size, 4096)) == nullptr) {
-        const EightBitRead read = ReadEightBitStudy(bytes);
-        if (read.lines.Count() != count || !read.survey.characters) {
-            std::fprintf(stderr, "8-bit reader: %ld lines, not %ld\n", read.lines.Count(), count);
-            std::abort();
-        }
-        const std::vector<char32_t>& characters = *read.survey.characters;
-        for (long i = 0; i < count; ++i) {
-            const std::string line = lines.Line(i);
-            if (read.lines.Line(i) != line) {
-                std::fprintf(stderr, "8-bit reader: line %ld differs\n", i + 1);
-                std::abort();
-            }
-            ForEachNonAscii(line, [&](std::size_t, CodePoint c) {
-                // U+FFFD and C1 are findings of their own, not looked up.
-                if (c.value >= 0xA0 && c.value != 0xFFFD &&
-                    !std::binary_search(characters.begin(), characters.end(), c.value)) {
-                    std::fprintf(stderr, "8-bit reader: U+%04X not among the characters\n",
-                                 unsigned(c.value));
-                    std::abort();
-                }
-            });
-        }
-    }
     // Each picture gets a verdict, a size and the rest of its facts of its
     // own, from its path.
     constexpr std::size_t kVerdicts = static_cast<std::size_t>(PictureVerdict::TooSlow) + 1;
@@ -105,6 +83,96 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                           : Shows::Itself,
                              "a font"};
     };
+    // The checker's own one-pass reader of 8-bit text gives the program's
+    // lines, a superset of the characters it looks up in the fonts, the
+    // blanks a plain count finds, the same in parts as small as a byte as
+    // in one and with SSE2's vectors as with the widest, and notes as quiet only cards in which the
+    // check can find nothing, which it then passes over: the check must find the same with and
+    // without its notes, with fonts that have boxes and without a look at the fonts.
+    if (!bytes.starts_with("\xFF\xFE") && !bytes.starts_with("\xFE\xFF") &&
+        std::memchr(bytes.data(), '\0', std::min<std::size_t>(size, 4096)) == nullptr) {
+        CheckMemory memory;
+        CheckSettings withFonts = settings;
+        withFonts.memory = &memory;
+        CheckSettings withoutFonts = settings;
+        withoutFonts.glyphCoverage = nullptr;
+        const BoxTest showsAsBox = [&](char32_t c) {
+            return c >= 0xA0 && c != 0xFFFD &&
+                   (memory.ShowsAsBox(c, TextFace::TextArea, withFonts.glyphCoverage) ||
+                    memory.ShowsAsBox(c, TextFace::Title, withFonts.glyphCoverage));
+        };
+        const std::size_t partBytes = 1 + (size == 0 ? 0 : data[size / 2] % 97);
+        for (const CheckSettings* checked : {&withFonts, &withoutFonts}) {
+            const BoxTest test = checked == &withFonts ? showsAsBox : nullptr;
+            const EightBitRead read = ReadEightBitStudy(bytes, KeptLines::All, test);
+            const EightBitRead forTheCheck = ReadEightBitStudy(bytes, KeptLines::ForTheCheck, test);
+            const EightBitRead inParts =
+                ReadEightBitStudy(bytes, KeptLines::ForTheCheck, test, partBytes);
+            const EightBitRead narrower =
+                ReadEightBitStudy(bytes, KeptLines::ForTheCheck, test, kEightBitPartBytes, false);
+            const auto fail = [](const char* what, long line) {
+                std::fprintf(stderr, "8-bit reader: %s, line %ld\n", what, line);
+                std::abort();
+            };
+            if (read.lines.Count() != count || !read.survey.characters ||
+                read.cards.size() != static_cast<std::size_t>(count)) {
+                fail("lines not counted as the program's reader counts them", read.lines.Count());
+            }
+            if (read.blankFromDoubledEnds != BlankLinesFromDoubledEnds(bytes)) {
+                fail("CR CR LF blanks not those of the plain count", 0);
+            }
+            for (const EightBitRead* other : {&forTheCheck, &inParts, &narrower}) {
+                if (other->cards != read.cards || other->lines.Count() != count ||
+                    other->blankFromDoubledEnds != read.blankFromDoubledEnds ||
+                    other->survey.characters != read.survey.characters ||
+                    other->survey.windowsHole != read.survey.windowsHole ||
+                    other->survey.codePage != read.survey.codePage) {
+                    fail("read in parts, or for the check, not as read whole", 0);
+                }
+            }
+            const std::vector<char32_t>& characters = *read.survey.characters;
+            for (long i = 0; i < count; ++i) {
+                const std::string line = lines.Line(i);
+                if (read.lines.Line(i) != line) {
+                    fail("not the program's line", i + 1);
+                }
+                const CardNote note = read.cards[static_cast<std::size_t>(i)];
+                const bool passedOver = i > 0 && note != CardNote::None;
+                if (forTheCheck.lines.Line(i) != (passedOver ? "" : line) ||
+                    inParts.lines.Line(i) != (passedOver ? "" : line) ||
+                    narrower.lines.Line(i) != (passedOver ? "" : line)) {
+                    fail("line kept for the check not the program's", i + 1);
+                }
+                ForEachNonAscii(line, [&](std::size_t, CodePoint c) {
+                    // U+FFFD and C1 are findings of their own, not looked up.
+                    if (c.value >= 0xA0 && c.value != 0xFFFD &&
+                        !std::binary_search(characters.begin(), characters.end(), c.value)) {
+                        fail("a character missing from the survey", i + 1);
+                    }
+                    if (note != CardNote::None && test && test(c.value)) {
+                        fail("a box in a quiet card", i + 1);
+                    }
+                });
+                if (note != CardNote::None) {
+                    const std::string_view body = std::string_view(line).substr(2);
+                    const TextScan scan = ScanTextPlainly(body);
+                    if (!line.starts_with(note == CardNote::QuietQuestion ? "Q-" : "A-") ||
+                        scan.mayHoldTrouble || scan.holdsMarker || IsBlank(body) ||
+                        body[0] == '\t' || line.size() > kLongestQuietCard * 3 ||
+                        DecodedOnceMore(line)) {
+                        fail("no quiet card", i + 1);
+                    }
+                }
+            }
+            const std::filesystem::path studyFile = "/nonexistent/s.qna";
+            if (CheckStudyLines(forTheCheck.lines, studyFile, *checked, read.blankFromDoubledEnds,
+                                &characters, &read.cards) !=
+                CheckStudyLines(lines, studyFile, *checked, read.blankFromDoubledEnds,
+                                &characters)) {
+                fail("the check of the quiet cards found something", 0);
+            }
+        }
+    }
     std::vector<Finding> boxesLineByLine;
     std::ostringstream json;
     PrintStyle style;

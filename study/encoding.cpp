@@ -122,10 +122,13 @@ bool IsValidUtf8(std::string_view bytes) {
     return true;
 }
 
+char32_t Windows1252Character(unsigned char byte) {
+    return byte >= 0x80 && byte < 0xA0 ? kWindows1252High[byte - 0x80] : byte;
+}
+
 void AppendWindows1252AsUtf8(std::string_view bytes, std::string& out) {
     for (const char byte : bytes) {
-        const auto c = static_cast<unsigned char>(byte);
-        AppendCodePoint(c >= 0x80 && c < 0xA0 ? kWindows1252High[c - 0x80] : c, out);
+        AppendCodePoint(Windows1252Character(static_cast<unsigned char>(byte)), out);
     }
 }
 

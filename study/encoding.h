@@ -18,6 +18,10 @@ bool IsValidUtf8(std::string_view bytes);
 // that code page leaves undefined become U+FFFD.
 void AppendWindows1252AsUtf8(std::string_view bytes, std::string& out);
 
+// The character a byte is in Windows-1252, as AppendWindows1252AsUtf8
+// reads it.
+char32_t Windows1252Character(unsigned char byte);
+
 // Appends `bytes`, which should be UTF-8 but may be damaged, to `out` with
 // each ill-formed sequence replaced by U+FFFD.
 void AppendRepairedUtf8(std::string_view bytes, std::string& out);

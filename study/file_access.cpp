@@ -394,6 +394,33 @@ std::optional<std::string> ReadRegularFile(const fs::path& path, std::size_t mos
     return content;
 }
 
+bool ReadRegularFileInParts(const fs::path& path, std::size_t mostBytes, FileParts& parts) {
+    struct stat info {};
+    const FileDescriptor fd = OpenRegularForReading(path, info);
+    const std::size_t limit = std::min(mostBytes, std::string().max_size() - 1);
+    if (!fd.valid() || static_cast<std::uintmax_t>(info.st_size) > limit) {
+        return false;
+    }
+    parts.Expect(static_cast<std::uint64_t>(info.st_size));
+    std::size_t filled = 0;
+    for (;;) {
+        const std::span<char> room = parts.Room();
+        const ssize_t count = ReadSome(fd.get(), room.data(), room.size());
+        if (count < 0) {
+            return false;
+        }
+        if (count == 0) {
+            return true;
+        }
+        filled += static_cast<std::size_t>(count);
+        // The file grew past the limit while it was read.
+        if (filled > limit) {
+            return false;
+        }
+        parts.Took(static_cast<std::size_t>(count));
+    }
+}
+
 ReadFailure WhyNotRead(const fs::path& path, std::size_t mostBytes) {
     using Why = ReadFailure::Why;
     std::error_code error;

@@ -5,9 +5,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -44,6 +46,26 @@ bool AnythingIsAt(const std::filesystem::path& path);
 // that cannot be opened gives nothing, at once.
 std::optional<std::string> ReadRegularFile(const std::filesystem::path& path,
                                            std::size_t mostBytes);
+
+// Where ReadRegularFileInParts puts what it reads, as it reads it.
+class FileParts {
+public:
+    virtual ~FileParts() = default;
+    // Once, before anything is read: the size the file says it has, which
+    // it may not keep.
+    virtual void Expect(std::uint64_t bytes) = 0;
+    // Where the next bytes go: room for at least one.
+    virtual std::span<char> Room() = 0;
+    // `bytes` more were read into the room last given.
+    virtual void Took(std::size_t bytes) = 0;
+};
+
+// Reads what ReadRegularFile reads, and fails where it gives nothing, but a
+// part at a time into `parts`, for a reader that needs not hold the whole
+// file: false for a file it gives nothing for, of which `parts` may then
+// have taken some bytes.
+bool ReadRegularFileInParts(const std::filesystem::path& path, std::size_t mostBytes,
+                            FileParts& parts);
 
 // Why ReadRegularFile(path, mostBytes) gave nothing, asked once it has.
 struct ReadFailure {

@@ -4,7 +4,6 @@
 
 #include "study/line_list.h"
 
-#include <cstring>
 #include <utility>
 
 #include "study/encoding.h"
@@ -42,15 +41,24 @@ void LineList::AddLine(std::size_t start, std::size_t length, bool foreign) {
         longLengths_.push_back(length);
     }
     if (foreign) {
-        foreign_.resize(lengths_.size());
-        foreign_.back() = true;
+        MarkForeign(lengths_.size() - 1);
     }
 }
 
-void LineList::Append(std::string_view line) {
-    const std::size_t start = text_.size();
-    text_.append(line);
-    AddLine(start, line.size(), false);
+void LineList::AppendEmpty(std::size_t count) {
+    const std::size_t from = lengths_.size();
+    lengths_.resize(from + count, 0);
+    // Every block that starts among them starts where they all do.
+    for (std::size_t line = (from + kBlockLines - 1) / kBlockLines * kBlockLines;
+         line < from + count; line += kBlockLines) {
+        blocks_.push_back({text_.size(), longLengths_.size()});
+    }
+}
+
+void LineList::Reserve(std::size_t lines, std::size_t bytes) {
+    text_.reserve(bytes);
+    lengths_.reserve(lines);
+    blocks_.reserve(lines / kBlockLines + 1);
 }
 
 void LineList::AppendAll(LineList&& other) {
@@ -95,7 +103,7 @@ LineList::Place LineList::After(const Place& previous, long index) const {
 
 bool LineList::IsForeign(long index) const {
     const auto i = static_cast<std::size_t>(index);
-    return i < foreign_.size() && foreign_[i];
+    return i / 64 < foreign_.size() && (foreign_[i / 64] >> (i % 64) & 1) != 0;
 }
 
 void LineList::AppendAsUtf8(const Place& place, bool foreign, std::string& out) const {
@@ -151,7 +159,7 @@ std::string_view LineList::Text() const {
 
 std::size_t LineList::MemoryUsed() const {
     return text_.capacity() + lengths_.capacity() + longLengths_.capacity() * sizeof(std::size_t) +
-           blocks_.capacity() * sizeof(Block) + foreign_.capacity() / 8 +
+           blocks_.capacity() * sizeof(Block) + foreign_.capacity() * sizeof(std::uint64_t) +
            selectedConverted_.capacity();
 }
 
@@ -162,20 +170,12 @@ LineList::Builder::Builder(std::string text, Fallback fallback, std::size_t expe
     list_.blocks_.reserve(expectedLines / kBlockLines + 1);
 }
 
-void LineList::Builder::TakeLine(std::size_t begin, std::size_t end, bool foreign) {
-    const std::size_t length = end - begin;
-    if (begin != written_) {
-        std::memmove(list_.text_.data() + written_, list_.text_.data() + begin, length);
-    }
-    list_.AddLine(written_, length, foreign);
-    written_ += length;
-}
-
 LineList LineList::Builder::Finish() && {
     list_.text_.resize(written_);
     TrimSlack(list_.text_);
     TrimSlack(list_.lengths_);
     TrimSlack(list_.blocks_);
+    TrimSlack(list_.foreign_);
     return std::move(list_);
 }
 

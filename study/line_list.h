@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,12 @@ public:
 
     // Any bytes make one line, CR and LF included; they are taken as UTF-8.
     void Append(std::string_view line);
+
+    // Appends `count` empty lines, at once.
+    void AppendEmpty(std::size_t count);
+
+    // Room for so many lines of so many bytes in all, to be appended.
+    void Reserve(std::size_t lines, std::size_t bytes);
     void AppendAll(LineList&& other);
 
     // The line as UTF-8.
@@ -90,11 +97,22 @@ private:
     // Notes a line whose bytes are already in place at `start`.
     void AddLine(std::size_t start, std::size_t length, bool foreign);
 
+    void MarkForeign(std::size_t line) {
+        // A word of 64 lines at a time, not a bit: a study in Windows-1252
+        // has a million lines that are not UTF-8.
+        if (foreign_.size() <= line / 64) {
+            foreign_.resize(line / 64 + 1);
+        }
+        foreign_[line / 64] |= std::uint64_t{1} << (line % 64);
+    }
+
     std::string text_;
     std::vector<std::uint8_t> lengths_;
     std::vector<std::size_t> longLengths_;
     std::vector<Block> blocks_;
-    std::vector<bool> foreign_;  // which lines are not UTF-8; empty when all are
+    // Which lines are not UTF-8, a bit for each, 64 to a word; empty when all
+    // are, and no longer than the last such line needs.
+    std::vector<std::uint64_t> foreign_;
     Fallback fallback_ = Fallback::Windows1252;
 
     long listIndex_ = -1;
@@ -124,5 +142,35 @@ private:
     LineList list_;
     std::size_t written_ = 0;
 };
+
+// These two are here rather than in line_list.cpp, so that the readers'
+// loops, which take a million lines of a big study one at a time, need no
+// call for most: for the benchmarks' load_1m_ratio and check_1m ratios.
+[[gnu::always_inline]] inline void LineList::Append(std::string_view line) {
+    const std::size_t start = text_.size();
+    text_.append(line);
+    if (line.size() < kLongLine && lengths_.size() % kBlockLines != 0) {
+        lengths_.push_back(static_cast<std::uint8_t>(line.size()));
+    } else {
+        AddLine(start, line.size(), false);
+    }
+}
+
+[[gnu::always_inline]] inline void LineList::Builder::TakeLine(std::size_t begin, std::size_t end,
+                                                               bool foreign) {
+    const std::size_t length = end - begin;
+    if (begin != written_) {
+        std::memmove(list_.text_.data() + written_, list_.text_.data() + begin, length);
+    }
+    if (length < kLongLine && list_.lengths_.size() % kBlockLines != 0) {
+        list_.lengths_.push_back(static_cast<std::uint8_t>(length));
+        if (foreign) {
+            list_.MarkForeign(list_.lengths_.size() - 1);
+        }
+    } else {
+        list_.AddLine(written_, length, foreign);
+    }
+    written_ += length;
+}
 
 }  // namespace larkspan

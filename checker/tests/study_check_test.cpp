@@ -329,6 +329,13 @@ INSTANTIATE_TEST_SUITE_P(
                    "bytes that are no text: shown as \"\xEF\xBF\xBD OK\"; Windows-1252, which "
                    "Larkspan reads a line that is not UTF-8 as, has no character for that byte: "
                    "save the study as UTF-8 [replacement-character]"}},
+        // The "с" of a line of UTF-8 is 0xD1 0x81, and 0x81 is one of those
+        // bytes: Windows-1252 is the cause of no "�" of a line of UTF-8.
+        CheckCase{"a_replacement_character_in_utf8_is_not_put_down_to_windows_1252",
+                  "T\r\nQ-\xEF\xBF\xBD \xD1\x81\r\nA-caf\xE9\r\n",
+                  {"s.qna:2:3: warning: the question shows \"\xEF\xBF\xBD\" where its file held "
+                   "bytes that are no text: shown as \"\xEF\xBF\xBD \xD0\xA1\" "
+                   "[replacement-character]"}},
         CheckCase{"a_vertical_tab_shows_as_a_box",
                   "T\nQ-a\vb\n",
                   {"s.qna:2:4: warning: the question holds a control character, U+000B "

@@ -4,6 +4,7 @@
 
 #include "study/file_access.h"
 
+#include <array>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -91,6 +93,81 @@ TEST(ReadRegularFileTest, AFileWithoutReadPermissionGivesNothing) {
                   checks.Expect(!ReadRegularFile(folder / "secret", 100), "nothing is read");
               }),
               "");
+}
+
+// Takes what ReadRegularFileInParts reads into rooms of three bytes, and
+// once the first is read does what a row says to the file meanwhile.
+class ThreeBytesAtATime final : public FileParts {
+public:
+    explicit ThreeBytesAtATime(std::function<void()> meanwhile)
+        : meanwhile_(std::move(meanwhile)) {}
+    void Expect(std::uint64_t bytes) override { expected = bytes; }
+    std::span<char> Room() override { return room_; }
+    void Took(std::size_t bytes) override {
+        taken.append(room_.data(), bytes);
+        if (meanwhile_) {
+            std::exchange(meanwhile_, nullptr)();
+        }
+    }
+
+    std::uint64_t expected = 0;
+    std::string taken;
+
+private:
+    std::function<void()> meanwhile_;
+    std::array<char, 3> room_{};
+};
+
+struct PartsCase {
+    const char* name;
+    std::string content;
+    std::size_t mostBytes;
+    std::function<void(const fs::path& file)> meanwhile;
+    std::optional<std::string> read;  // nothing when the read fails
+};
+
+class ReadInPartsTest : public ::testing::TestWithParam<PartsCase> {};
+
+TEST_P(ReadInPartsTest, ReadsWhatTheWholeReadReads) {
+    const PartsCase& c = GetParam();
+    TempFolder folder;
+    const fs::path file = WriteFileIn(folder, "s.qna", c.content);
+    ThreeBytesAtATime parts(c.meanwhile ? std::function<void()>([&] { c.meanwhile(file); })
+                                        : std::function<void()>());
+    const bool read = ReadRegularFileInParts(file, c.mostBytes, parts);
+    EXPECT_EQ(read ? std::optional(parts.taken) : std::nullopt, c.read);
+    if (read) {
+        EXPECT_EQ(parts.expected, c.content.size());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ReadInPartsTest,
+    ::testing::Values(
+        PartsCase{"a_file_is_read_whole_in_parts", std::string("T\r\nQ-\0a\n", 8), 100, nullptr,
+                  std::string("T\r\nQ-\0a\n", 8)},
+        PartsCase{"an_empty_file_is_read", "", 100, nullptr, ""},
+        PartsCase{"a_file_of_the_limit_is_read", "12345", 5, nullptr, "12345"},
+        PartsCase{"a_file_over_the_limit_is_not_read", "123456", 5, nullptr, std::nullopt},
+        PartsCase{"a_file_that_grows_past_the_limit_while_it_is_read_is_not", "1234", 5,
+                  [](const fs::path& file) { std::ofstream(file, std::ios::app) << "56"; },
+                  std::nullopt},
+        PartsCase{"a_file_that_grows_within_the_limit_is_read_as_it_grew", "1234", 8,
+                  [](const fs::path& file) { std::ofstream(file, std::ios::app) << "56"; },
+                  "123456"},
+        PartsCase{"a_file_cut_short_while_it_is_read_gives_what_it_held", "123456789", 100,
+                  [](const fs::path& file) { fs::resize_file(file, 4); }, "1234"}),
+    RowName());
+
+TEST(ReadInPartsTest, WhatIsNoRegularFileIsNotRead) {
+    TempFolder folder;
+    ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
+    for (const fs::path& path :
+         {folder / "fifo", folder.path(), fs::path("/dev/null"), folder / "missing"}) {
+        ThreeBytesAtATime parts(nullptr);
+        EXPECT_FALSE(ReadRegularFileInParts(path, 100, parts)) << path;
+        EXPECT_EQ(parts.taken, "") << path;
+    }
 }
 
 TEST(TouchFileTest, CreatesAMissingFileAndLeavesAnExistingOneAlone) {

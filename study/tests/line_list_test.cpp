@@ -6,6 +6,7 @@
 
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -66,6 +67,40 @@ TEST(LineListTest, EveryWayToReachALineGivesTheSameText) {
         list.SetListIndex(i);
         ASSERT_EQ(list.Text(), sample.lines[static_cast<std::size_t>(i)]) << i;
         ASSERT_EQ(list.Line(i), sample.lines[static_cast<std::size_t>(i)]) << i;
+    }
+}
+
+// Empty lines appended at once are as many appended one by one: from the
+// start of a block of 64 lines and from within one, across many blocks,
+// between lines kept.
+TEST(LineListTest, EmptyLinesAppendedAtOnceAreThoseAppendedOneByOne) {
+    LineList atOnce;
+    LineList oneByOne;
+    std::vector<std::string> expected;
+    // So many empty lines, then a line kept or none: the runs start at
+    // lines 0, 64, 128, 199, 200, 400, 401 and 464.
+    const std::pair<std::size_t, bool> steps[] = {{64, false},  {63, true}, {70, true}, {0, true},
+                                                  {200, false}, {0, true},  {62, true}, {3, true}};
+    for (std::size_t step = 0; step < std::size(steps); ++step) {
+        const auto [empty, keep] = steps[step];
+        atOnce.AppendEmpty(empty);
+        for (std::size_t i = 0; i < empty; ++i) {
+            oneByOne.Append("");
+            expected.emplace_back();
+        }
+        if (keep) {
+            const std::string kept =
+                step % 2 == 0 ? std::string(300, 'k') : "kept " + std::to_string(step);
+            atOnce.Append(kept);
+            oneByOne.Append(kept);
+            expected.push_back(kept);
+        }
+    }
+    EXPECT_EQ(Lines(atOnce), expected);
+    EXPECT_EQ(Lines(oneByOne), expected);
+    for (long i = atOnce.Count() - 1; i >= 0; --i) {  // from anywhere, as a step back goes
+        atOnce.SetListIndex(i);
+        ASSERT_EQ(atOnce.Text(), expected[static_cast<std::size_t>(i)]) << i;
     }
 }
 
