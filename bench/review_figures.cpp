@@ -4,6 +4,7 @@
 
 #include "bench/review_figures.h"
 
+#include <algorithm>
 #include <fstream>
 #include <random>
 #include <sqlite3.h>
@@ -94,9 +95,10 @@ void WriteCards(const fs::path& file, int cards, bool typos) {
 }
 
 // Review turned on for a study of 100,000 cards that review has seen and
-// graded, a hundred of them edited since: their keys, the matching of the
-// hundred edited ones, the due queue. Each run starts from a copy of the
-// database as it was before, so that each matches the same edits.
+// graded, a hundred of them graded again and a hundred edited since: their
+// keys, the matching of the hundred edited ones, the due queue, the study's
+// cards noted. Each run starts from a copy of the database as it was
+// before, so that each matches the same edits.
 void ReviewOnFigure(const fs::path& work, const ReportFigure& report) {
     const fs::path folder = work / "review-on";
     fs::remove_all(folder);
@@ -111,25 +113,49 @@ void ReviewOnFigure(const fs::path& work, const ReportFigure& report) {
         ReviewState review;
         StartReview(state, review, *store, platform, "things");
         // Every card graded once, written straight into the table: a hundred
-        // thousand transactions would take the benchmark minutes.
+        // thousand transactions would take the benchmark minutes. Each row
+        // is a change of progress, as a grade's is.
         sqlite3* db = nullptr;
         sqlite3_open((folder / std::string(kProgressFileName)).c_str(), &db);
         Exec(db, "BEGIN");
         sqlite3_stmt* insert = nullptr;
-        sqlite3_prepare_v2(db,
-                           "INSERT INTO progress VALUES (?, 2, ?, 10.0, 5.0, 3, 10, 0, 3, 0, ?)",
-                           -1, &insert, nullptr);
+        sqlite3_prepare_v2(
+            db,
+            "INSERT INTO progress(card, state, due, stability, difficulty, "
+            "elapsed_days, scheduled_days, learning_steps, reps, lapses, "
+            "last_review, changed) VALUES (?, 2, ?, 10.0, 5.0, 3, 10, 0, 3, 0, ?, ?)",
+            -1, &insert, nullptr);
         std::mt19937 random(1);
         std::uniform_int_distribution<TimeMs> due(kNow - 5 * kDayMs, kNow + 30 * kDayMs);
+        std::int64_t changes = 0;
         for (const StudyCard& card : review.cards) {
             sqlite3_bind_blob(insert, 1, card.key.bytes.data(), 16, SQLITE_TRANSIENT);
             sqlite3_bind_int64(insert, 2, due(random));
             sqlite3_bind_int64(insert, 3, kNow - 10 * kDayMs);
+            sqlite3_bind_int64(insert, 4, ++changes);
             sqlite3_step(insert);
             sqlite3_reset(insert);
         }
         sqlite3_finalize(insert);
         Exec(db, "COMMIT");
+        sqlite3_close(db);
+        // Review turned on again notes the grades with the study; then a
+        // hundred more grades, which the next start reads as changed since.
+        StopReview(state, review);
+        StartReview(state, review, *store, platform, "things");
+        const Scheduler scheduler;
+        for (std::size_t i = 500; i < review.cards.size(); i += 1000) {
+            const StudyCard& card = review.cards[i];
+            const CardProgress before = *store->ProgressOf(card.key);
+            const CardProgress after = scheduler.Next(before, kNow, Grade::Good);
+            store->RecordGrade({card.key, "things", kNow, Grade::Good, after.elapsedDays,
+                                before.state, after.state},
+                               after);
+        }
+    }
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open((folder / std::string(kProgressFileName)).c_str(), &db);
         Exec(db, "PRAGMA wal_checkpoint(TRUNCATE)");
         sqlite3_close(db);
     }
@@ -153,7 +179,9 @@ void ReviewOnFigure(const fs::path& work, const ReportFigure& report) {
             bool on = false;
             const double seconds =
                 Time([&] { on = StartReview(loaded, review, *store, platform, "things"); });
-            matched = review.progress.size();
+            matched = static_cast<std::size_t>(
+                std::count_if(review.due.begin(), review.due.end(),
+                              [](TimeMs due) { return due != kNoProgress; }));
             return on ? seconds : NAN;
         },
         [&] {
@@ -178,7 +206,10 @@ void StatisticsFigure(const fs::path& work, const ReportFigure& report) {
     sqlite3_open((folder / std::string(kProgressFileName)).c_str(), &db);
     Exec(db, "BEGIN");
     sqlite3_stmt* progress = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO progress VALUES (?, ?, ?, 10.0, 5.0, 3, 10, 0, 3, 0, ?)",
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO progress(card, state, due, stability, difficulty, "
+                       "elapsed_days, scheduled_days, learning_steps, reps, lapses, last_review) "
+                       "VALUES (?, ?, ?, 10.0, 5.0, 3, 10, 0, 3, 0, ?)",
                        -1, &progress, nullptr);
     sqlite3_stmt* roster = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO study_card VALUES ('bench', ?, ?, 'q')", -1, &roster,

@@ -11,7 +11,6 @@
 #include <sqlite3.h>
 #include <system_error>
 #include <unistd.h>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "study/folder_names.h"
@@ -58,8 +57,49 @@ constexpr const char* kMigrations[] = {
            state_after INTEGER NOT NULL);
        CREATE INDEX review_log_by_study ON review_log(study, time);
        CREATE INDEX review_log_by_time ON review_log(time);)",
+    // Each change of a card's progress is counted, so that what changed
+    // since a study was noted is found through the index; and each study's
+    // card keys and dues are kept in parts of kCardsPerPart cards.
+    R"(ALTER TABLE progress ADD COLUMN changed INTEGER NOT NULL DEFAULT 0;
+       CREATE INDEX progress_by_change ON progress(changed, due);
+       CREATE TABLE study_seen(
+           study TEXT PRIMARY KEY,
+           cards INTEGER NOT NULL,
+           changes INTEGER NOT NULL);
+       CREATE TABLE study_seen_part(
+           study TEXT NOT NULL,
+           first INTEGER NOT NULL,
+           keys BLOB NOT NULL,
+           dues BLOB NOT NULL,
+           PRIMARY KEY(study, first));)",
 };
 static_assert(std::size(kMigrations) == kProgressSchemaVersion);
+
+// A part of a study's notes: its keys, 16 bytes each, and its dues, 8 bytes
+// each, little endian. Some hundred cards make a row of a few kilobytes,
+// which fits a page: a study of a hundred thousand cards is read in under a
+// thousand rows, and a card edited rewrites one.
+constexpr std::size_t kCardsPerPart = 128;
+constexpr std::size_t kKeyBytes = sizeof(CardKey::bytes);
+constexpr std::size_t kDueBytes = 8;
+
+void PutDue(TimeMs due, std::uint8_t* bytes) {
+    const auto value = static_cast<std::uint64_t>(due);
+    for (std::size_t i = 0; i < kDueBytes; ++i) {
+        bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
+    }
+}
+
+TimeMs GetDue(const std::uint8_t* bytes) {
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < kDueBytes; ++i) {
+        value |= static_cast<std::uint64_t>(bytes[i]) << (8 * i);
+    }
+    return static_cast<TimeMs>(value);
+}
+
+// The next count of progress changes, for the row being written.
+constexpr const char* kNextChange = "(SELECT ifnull(max(changed), 0) + 1 FROM progress)";
 
 // A prepared statement, finalised when it goes.
 class Statement {
@@ -84,6 +124,11 @@ public:
         sqlite3_bind_blob(statement_, index, key.bytes.data(), static_cast<int>(key.bytes.size()),
                           SQLITE_TRANSIENT);
     }
+    // Bound as it is, which must outlast the statement's next step.
+    void BindBytes(int index, std::span<const std::uint8_t> bytes) {
+        sqlite3_bind_blob(statement_, index, bytes.data(), static_cast<int>(bytes.size()),
+                          SQLITE_STATIC);
+    }
 
     // SQLITE_ROW, SQLITE_DONE or an error.
     int Step() { return statement_ ? sqlite3_step(statement_) : SQLITE_ERROR; }
@@ -101,6 +146,12 @@ public:
                    ? std::string(reinterpret_cast<const char*>(text),
                                  static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)))
                    : std::string();
+    }
+    std::span<const std::uint8_t> Bytes(int column) const {
+        const auto* blob =
+            static_cast<const std::uint8_t*>(sqlite3_column_blob(statement_, column));
+        return {blob,
+                blob ? static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)) : 0};
     }
     CardKey Key(int column) const {
         CardKey key;
@@ -126,6 +177,25 @@ void RollBack(sqlite3* db) {
         Execute(db, "ROLLBACK");
     }
 }
+
+// A study's notes are committed without waiting for the disk, which for a
+// study edited here and there took longer than all else that turning
+// review on does (review_on_ratio). Nothing is lost by it: WAL keeps the
+// file whole through a power cut, which can take only the last commits,
+// and notes taken so are made again, the same, from the study and the
+// notes before them when review next turns on. The next grade, which does
+// wait, takes them to the disk with it, since the log is synced to its
+// end; a killed program loses nothing it handed the system.
+class Unsynced {
+public:
+    explicit Unsynced(sqlite3* db) : db_(db) { Execute(db_, "PRAGMA synchronous = NORMAL"); }
+    Unsynced(const Unsynced&) = delete;
+    Unsynced& operator=(const Unsynced&) = delete;
+    ~Unsynced() { Execute(db_, "PRAGMA synchronous = FULL"); }
+
+private:
+    sqlite3* db_;
+};
 
 bool IsDamage(int code) {
     const int primary = code & 0xff;
@@ -353,17 +423,22 @@ ProgressStore::~ProgressStore() {
 std::vector<std::pair<CardKey, CardProgress>> ProgressStore::ProgressOf(
     const std::vector<CardKey>& keys) {
     std::vector<std::pair<CardKey, CardProgress>> found;
-    if (!db_) {
+    if (!db_ || keys.empty()) {
         return found;
     }
     Execute(db_, "BEGIN");
     // A big study's cards are read fastest in one pass over the whole table,
-    // a few of them one by one: turning review on reads all of a study's
-    // (review_on_ratio), for a study of 100,000 cards a tenth of the time
-    // that as many lookups take.
-    Statement count(db_, "SELECT count(*) FROM progress");
-    const std::int64_t rows = count.Step() == SQLITE_ROW ? count.Int(0) : 0;
-    if (rows <= 4 * static_cast<std::int64_t>(keys.size())) {
+    // a few of them one by one: a study review has never seen, or a
+    // database that kept no notes, reads all of a study's, for a study of
+    // 100,000 cards in a tenth of the time that as many lookups take. The
+    // table is counted only then: counting is itself a pass over it.
+    constexpr std::size_t kFewKeys = 256;
+    std::int64_t rows = -1;
+    if (keys.size() > kFewKeys) {
+        Statement count(db_, "SELECT count(*) FROM progress");
+        rows = count.Step() == SQLITE_ROW ? count.Int(0) : 0;
+    }
+    if (rows >= 0 && rows <= 4 * static_cast<std::int64_t>(keys.size())) {
         const std::unordered_set<CardKey, CardKeyHash> wanted(keys.begin(), keys.end());
         found.reserve(std::min(keys.size(), static_cast<std::size_t>(rows)));
         Statement select(db_, std::string("SELECT card, ") + kProgressColumns + " FROM progress");
@@ -414,27 +489,75 @@ std::vector<RememberedCard> ProgressStore::CardsLastSeen(std::string_view study)
     return cards;
 }
 
-std::vector<RememberedCard> ProgressStore::ReadCardKeys(std::string_view study) {
-    std::vector<RememberedCard> cards;
+SeenStudy ProgressStore::ReadSeen(std::string_view study) {
+    SeenStudy seen;
+    Statement latest(db_, "SELECT ifnull(max(changed), 0) FROM progress");
+    seen.changes = latest.Step() == SQLITE_ROW ? latest.Int(0) : 0;
+
+    Statement header(db_, "SELECT cards, changes FROM study_seen WHERE study = ?");
+    header.Bind(1, study);
+    if (header.Step() == SQLITE_ROW) {
+        const auto cards = static_cast<std::size_t>(std::max<std::int64_t>(0, header.Int(0)));
+        const std::int64_t noted = header.Int(1);
+        seen.keys.resize(cards);
+        seen.dues.resize(cards);
+        Statement parts(db_,
+                        "SELECT first, keys, dues FROM study_seen_part WHERE study = ? ORDER BY "
+                        "first");
+        parts.Bind(1, study);
+        std::size_t filled = 0;
+        bool sound = true;
+        while (sound && parts.Step() == SQLITE_ROW) {
+            const std::span<const std::uint8_t> keys = parts.Bytes(1);
+            const std::span<const std::uint8_t> dues = parts.Bytes(2);
+            const std::size_t count = keys.size() / kKeyBytes;
+            sound = parts.Int(0) == static_cast<std::int64_t>(filled) && count > 0 &&
+                    keys.size() == count * kKeyBytes && dues.size() == count * kDueBytes &&
+                    filled + count <= cards;
+            if (sound) {
+                std::memcpy(seen.keys[filled].bytes.data(), keys.data(), keys.size());
+                for (std::size_t i = 0; i < count; ++i) {
+                    seen.dues[filled + i] = GetDue(dues.data() + i * kDueBytes);
+                }
+                filled += count;
+            }
+        }
+        seen.whole = sound && filled == cards;
+        if (seen.whole) {
+            Statement changed(db_, "SELECT card, due FROM progress WHERE changed > ?");
+            changed.Bind(1, noted);
+            while (changed.Step() == SQLITE_ROW) {
+                seen.changedSince.emplace_back(changed.Key(0), changed.Int(1));
+            }
+            return seen;
+        }
+        seen.keys.clear();
+        seen.dues.clear();
+    }
+    // Noted before the notes were kept in parts, or their parts do not add
+    // up: the keys of the rows, and no dues.
     Statement select(db_,
                      "SELECT position, card FROM study_card WHERE study = ? ORDER BY position");
     select.Bind(1, study);
     while (select.Step() == SQLITE_ROW) {
-        cards.push_back({static_cast<long>(select.Int(0)), select.Key(1), {}});
+        if (select.Int(0) != static_cast<std::int64_t>(seen.keys.size())) {
+            break;
+        }
+        seen.keys.push_back(select.Key(1));
     }
-    return cards;
+    return seen;
 }
 
-std::vector<RememberedCard> ProgressStore::CardKeysLastSeen(std::string_view study) {
+SeenStudy ProgressStore::ReadSeenStudy(std::string_view study) {
     if (!db_) {
         return {};
     }
     Execute(db_, "BEGIN");
-    std::vector<RememberedCard> cards = ReadCardKeys(study);
+    SeenStudy seen = ReadSeen(study);
     seenStudy_ = std::string(study);
     seenVersion_ = DataVersion();
     Execute(db_, "COMMIT");
-    return cards;
+    return seen;
 }
 
 std::int64_t ProgressStore::DataVersion() {
@@ -460,73 +583,119 @@ void ProgressStore::ReadTexts(std::string_view study, std::vector<RememberedCard
 }
 
 std::string ProgressStore::RememberCards(
-    std::string_view study, const std::vector<RememberedCard>& cards,
-    const std::vector<std::pair<CardKey, CardKey>>& takeOvers) {
-    return RememberCards(study, {}, cards, takeOvers);
-}
-
-std::string ProgressStore::RememberCards(
-    std::string_view study, const std::vector<RememberedCard>& before,
-    const std::vector<RememberedCard>& cards,
+    std::string_view study, const SeenStudy& before, const StudyNote& now,
     const std::vector<std::pair<CardKey, CardKey>>& takeOvers) {
     if (!db_) {
         return whyNot_;
     }
+    const Unsynced unsynced(db_);
     int code = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    // Only the places whose card changed are written: a study of many
-    // cards with a few edited is the common case, and rewriting all of
-    // them took most of the time review took to turn on (review_on_ratio).
     // What the caller read is what is there, unless another copy of the
     // program has written since.
     const bool beforeHolds = seenVersion_ >= 0 && seenStudy_ == study && code == SQLITE_OK &&
-                             DataVersion() == seenVersion_ && !before.empty();
+                             DataVersion() == seenVersion_;
     seenVersion_ = -1;
-    std::vector<RememberedCard> reread;
+    SeenStudy reread;
     if (code == SQLITE_OK && !beforeHolds) {
-        reread = ReadCardKeys(study);
+        reread = ReadSeen(study);
     }
-    const std::vector<RememberedCard>& last = beforeHolds ? before : reread;
+    const SeenStudy& last = beforeHolds ? before : reread;
+    const std::size_t count = now.cards.size();
+    const auto fail = [&] {
+        if (code == SQLITE_OK) {
+            code = sqlite3_extended_errcode(db_);
+        }
+    };
+
+    // The rows of the places whose card changed, with their texts.
     if (code == SQLITE_OK) {
         Statement forget(db_, "DELETE FROM study_card WHERE study = ? AND position >= ?");
         forget.Bind(1, study);
-        forget.Bind(2, static_cast<std::int64_t>(cards.size()));
-        code = forget.Step() == SQLITE_DONE ? SQLITE_OK : sqlite3_extended_errcode(db_);
+        forget.Bind(2, static_cast<std::int64_t>(count));
+        if (forget.Step() != SQLITE_DONE) {
+            fail();
+        }
     }
     if (code == SQLITE_OK) {
-        std::unordered_map<long, const CardKey*> keyAt;
-        keyAt.reserve(last.size());
-        for (const RememberedCard& card : last) {
-            keyAt.emplace(card.position, &card.key);
-        }
         Statement insert(db_,
                          "INSERT OR REPLACE INTO study_card(study, position, card, text) VALUES "
                          "(?, ?, ?, ?)");
-        for (const RememberedCard& card : cards) {
-            if (const auto found = keyAt.find(card.position);
-                found != keyAt.end() && *found->second == card.key) {
+        for (std::size_t place = 0; place < count && code == SQLITE_OK; ++place) {
+            const CardKey& key = now.cards[place].key;
+            if (place < last.keys.size() && last.keys[place] == key) {
                 continue;
             }
             insert.Bind(1, study);
-            insert.Bind(2, static_cast<std::int64_t>(card.position));
-            insert.Bind(3, card.key);
-            insert.Bind(4, card.text);
+            insert.Bind(2, static_cast<std::int64_t>(place));
+            insert.Bind(3, key);
+            insert.Bind(4, now.textOf(place));
             if (insert.Step() != SQLITE_DONE) {
-                code = sqlite3_extended_errcode(db_);
-                break;
+                fail();
+            }
+            insert.Reset();
+        }
+    }
+
+    // The parts whose keys or dues changed.
+    if (code == SQLITE_OK) {
+        Statement forget(db_, "DELETE FROM study_seen_part WHERE study = ? AND first >= ?");
+        forget.Bind(1, study);
+        forget.Bind(2, static_cast<std::int64_t>(last.whole ? count : 0));
+        if (forget.Step() != SQLITE_DONE) {
+            fail();
+        }
+    }
+    if (code == SQLITE_OK) {
+        Statement insert(db_,
+                         "INSERT OR REPLACE INTO study_seen_part(study, first, keys, dues) VALUES "
+                         "(?, ?, ?, ?)");
+        std::vector<std::uint8_t> keys(kCardsPerPart * kKeyBytes);
+        std::vector<std::uint8_t> dues(kCardsPerPart * kDueBytes);
+        for (std::size_t first = 0; first < count && code == SQLITE_OK; first += kCardsPerPart) {
+            const std::size_t cards = std::min(kCardsPerPart, count - first);
+            bool same = last.whole && first + cards <= last.keys.size() &&
+                        (first + cards == last.keys.size() || cards == kCardsPerPart);
+            for (std::size_t i = 0; i < cards; ++i) {
+                const CardKey& key = now.cards[first + i].key;
+                const TimeMs due = now.dues[first + i];
+                std::memcpy(keys.data() + i * kKeyBytes, key.bytes.data(), kKeyBytes);
+                PutDue(due, dues.data() + i * kDueBytes);
+                same = same && last.keys[first + i] == key && last.dues[first + i] == due;
+            }
+            if (same) {
+                continue;
+            }
+            insert.Bind(1, study);
+            insert.Bind(2, static_cast<std::int64_t>(first));
+            insert.BindBytes(3, std::span(keys.data(), cards * kKeyBytes));
+            insert.BindBytes(4, std::span(dues.data(), cards * kDueBytes));
+            if (insert.Step() != SQLITE_DONE) {
+                fail();
             }
             insert.Reset();
         }
     }
     if (code == SQLITE_OK) {
+        Statement header(db_,
+                         "INSERT OR REPLACE INTO study_seen(study, cards, changes) VALUES (?, ?, "
+                         "?)");
+        header.Bind(1, study);
+        header.Bind(2, static_cast<std::int64_t>(count));
+        header.Bind(3, now.changes);
+        if (header.Step() != SQLITE_DONE) {
+            fail();
+        }
+    }
+    if (code == SQLITE_OK) {
         // The old key keeps its progress too: the card may come back as it was.
         Statement copy(db_, std::string("INSERT OR REPLACE INTO progress(card, ") +
-                                kProgressColumns + ") SELECT ?, " + kProgressColumns +
-                                " FROM progress WHERE card = ?");
+                                kProgressColumns + ", changed) SELECT ?, " + kProgressColumns +
+                                ", " + kNextChange + " FROM progress WHERE card = ?");
         for (const auto& [from, to] : takeOvers) {
             copy.Bind(1, to);
             copy.Bind(2, from);
             if (copy.Step() != SQLITE_DONE) {
-                code = sqlite3_extended_errcode(db_);
+                fail();
                 break;
             }
             copy.Reset();
@@ -564,8 +733,9 @@ std::string ProgressStore::RecordGrade(const LoggedReview& review, const CardPro
         code = log.Step() == SQLITE_DONE ? SQLITE_OK : sqlite3_extended_errcode(db_);
     }
     if (code == SQLITE_OK) {
-        Statement save(db_, std::string("INSERT OR REPLACE INTO progress(card, ") +
-                                kProgressColumns + ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        Statement save(
+            db_, std::string("INSERT OR REPLACE INTO progress(card, ") + kProgressColumns +
+                     ", changed) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, " + kNextChange + ")");
         save.Bind(1, review.card);
         save.Bind(2, static_cast<std::int64_t>(after.state));
         save.Bind(3, after.due);
@@ -649,6 +819,14 @@ ProgressStatistics ProgressStore::LibraryStatistics(TimeMs now) {
     }
     Execute(db_, "COMMIT");
     return tally.Result();
+}
+
+bool ProgressStore::GradesWaitForTheDisk() {
+    if (!db_) {
+        return false;
+    }
+    Statement read(db_, "PRAGMA synchronous");
+    return read.Step() == SQLITE_ROW && read.Int(0) == 2;  // FULL
 }
 
 std::vector<LoggedReview> ProgressStore::ReviewLog() {

@@ -5,7 +5,9 @@
 #include "schedule/card_matching.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <optional>
@@ -84,6 +86,37 @@ std::optional<std::size_t> MostDistance(std::size_t longer, double least) {
     return static_cast<std::size_t>(std::floor(slack));
 }
 
+// How many of each character a text has, for a bound of its edit distance
+// to another: one edit takes at most one character away and puts at most
+// one in, so it takes at least as many edits as the characters one text
+// has beyond the other. The characters are counted by their code point
+// modulo 128, which counts ASCII apart and lets others share, and so only
+// lowers the bound.
+class CharacterCounts {
+public:
+    explicit CharacterCounts(const std::u32string& text) : size_(text.size()) {
+        for (const char32_t c : text) {
+            ++counts_[c % counts_.size()];
+        }
+    }
+
+    std::size_t LeastDistance(const CharacterCounts& other) const {
+        std::size_t apart = 0;
+        for (std::size_t i = 0; i < counts_.size(); ++i) {
+            apart += counts_[i] > other.counts_[i] ? counts_[i] - other.counts_[i]
+                                                   : other.counts_[i] - counts_[i];
+        }
+        // `apart` is what one has beyond the other plus the other way
+        // round; their difference is the difference of the sizes.
+        const std::size_t sizes = size_ > other.size_ ? size_ - other.size_ : other.size_ - size_;
+        return (apart + sizes) / 2;
+    }
+
+private:
+    std::array<std::uint32_t, 128> counts_{};
+    std::size_t size_;
+};
+
 }  // namespace
 
 double Similarity(std::string_view a, std::string_view b) {
@@ -112,64 +145,101 @@ bool SimilarEnough(std::string_view a, std::string_view b, double least) {
 
 std::vector<CardMatch> MatchEditedCards(const std::vector<PlacedCard>& newCards,
                                         const std::vector<PlacedCard>& goneCards, double least) {
+    // The pairs are taken most similar first. Working out the edit
+    // distance of every pair is most of what turning review on costs once
+    // many cards were edited (review_on_ratio), and most pairs are never
+    // needed: a card's own edited self takes it first. So each pair starts
+    // with a bound of its similarity that costs little, and comes up in
+    // the order of its bound; only a pair that comes up first is worked out
+    // exactly, and goes back in at its true place. A pair that comes up
+    // exactly is as similar as any left can be, which is the order a full
+    // sort of the exact similarities gives.
     struct Candidate {
         CardMatch match;
         long apart = 0;
+        std::size_t most = 0;  // the distance it may have and still match
+        bool exact = false;
     };
-    // Each text in characters once, and each pair's distance once: one
-    // within the bound is exact, and gives the similarity.
+    const auto ranksBelow = [](const Candidate& a, const Candidate& b) {
+        if (a.match.similarity != b.match.similarity) {
+            return a.match.similarity < b.match.similarity;
+        }
+        if (a.apart != b.apart) {
+            return a.apart > b.apart;
+        }
+        return std::pair(a.match.newCard, a.match.goneCard) >
+               std::pair(b.match.newCard, b.match.goneCard);
+    };
     std::vector<std::u32string> newTexts;
+    std::vector<CharacterCounts> newCounts;
     newTexts.reserve(newCards.size());
+    newCounts.reserve(newCards.size());
     for (const PlacedCard& card : newCards) {
         newTexts.push_back(CodePoints(card.text));
+        newCounts.emplace_back(newTexts.back());
     }
     std::vector<std::u32string> goneTexts;
+    std::vector<CharacterCounts> goneCounts;
     goneTexts.reserve(goneCards.size());
+    goneCounts.reserve(goneCards.size());
     for (const PlacedCard& card : goneCards) {
         goneTexts.push_back(CodePoints(card.text));
+        goneCounts.emplace_back(goneTexts.back());
     }
     std::vector<Candidate> candidates;
-    std::vector<std::size_t> rows;
     for (std::size_t i = 0; i < newCards.size(); ++i) {
         for (std::size_t j = 0; j < goneCards.size(); ++j) {
             const std::size_t longer = std::max(newTexts[i].size(), goneTexts[j].size());
-            double similarity = 1;
-            if (longer > 0) {
-                const std::optional<std::size_t> most = MostDistance(longer, least);
-                if (!most) {
-                    continue;
-                }
-                const std::size_t distance =
-                    BoundedEditDistance(newTexts[i], goneTexts[j], *most, rows);
-                if (distance > *most) {
-                    continue;
-                }
-                similarity = 1 - static_cast<double>(distance) / static_cast<double>(longer);
+            const long apart = std::abs(newCards[i].position - goneCards[j].position);
+            if (longer == 0) {
+                candidates.push_back({{i, j, 1.0}, apart, 0, true});
+                continue;
+            }
+            const std::optional<std::size_t> most = MostDistance(longer, least);
+            if (!most) {
+                continue;
+            }
+            const std::size_t bound = newCounts[i].LeastDistance(goneCounts[j]);
+            if (bound > *most) {
+                continue;
             }
             candidates.push_back(
-                {{i, j, similarity}, std::abs(newCards[i].position - goneCards[j].position)});
+                {{i, j, 1 - static_cast<double>(bound) / static_cast<double>(longer)},
+                 apart,
+                 *most,
+                 false});
         }
     }
-    std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
-        if (a.match.similarity != b.match.similarity) {
-            return a.match.similarity > b.match.similarity;
-        }
-        if (a.apart != b.apart) {
-            return a.apart < b.apart;
-        }
-        return std::pair(a.match.newCard, a.match.goneCard) <
-               std::pair(b.match.newCard, b.match.goneCard);
-    });
+    std::make_heap(candidates.begin(), candidates.end(), ranksBelow);
     std::vector<bool> newTaken(newCards.size());
     std::vector<bool> goneTaken(goneCards.size());
     std::vector<CardMatch> matches;
-    for (const Candidate& candidate : candidates) {
-        if (newTaken[candidate.match.newCard] || goneTaken[candidate.match.goneCard]) {
+    std::vector<std::size_t> rows;
+    while (!candidates.empty()) {
+        std::pop_heap(candidates.begin(), candidates.end(), ranksBelow);
+        Candidate candidate = candidates.back();
+        candidates.pop_back();
+        const CardMatch& match = candidate.match;
+        if (newTaken[match.newCard] || goneTaken[match.goneCard]) {
             continue;
         }
-        newTaken[candidate.match.newCard] = true;
-        goneTaken[candidate.match.goneCard] = true;
-        matches.push_back(candidate.match);
+        if (!candidate.exact) {
+            const std::u32string& a = newTexts[match.newCard];
+            const std::u32string& b = goneTexts[match.goneCard];
+            const std::size_t distance = BoundedEditDistance(a, b, candidate.most, rows);
+            if (distance > candidate.most) {
+                continue;
+            }
+            candidate.match.similarity = 1 - static_cast<double>(distance) /
+                                                 static_cast<double>(std::max(a.size(), b.size()));
+            candidate.exact = true;
+            candidates.push_back(candidate);
+            std::push_heap(candidates.begin(), candidates.end(), ranksBelow);
+            continue;
+        }
+        newTaken[match.newCard] = true;
+        goneTaken[match.goneCard] = true;
+        matches.push_back(match);
     }
     return matches;
 }

@@ -5,6 +5,7 @@
 #include "schedule/due_queue.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "schedule/calendar.h"
 
@@ -13,6 +14,13 @@ namespace larkspan {
 namespace {
 
 constexpr TimeMs kNotSeen = INT64_MIN;
+
+// The cards seen that are due before `end`: one pass over them all, which
+// is asked for when review turns on and when nothing is due.
+std::size_t SeenDueBefore(const std::vector<TimeMs>& dueOf, TimeMs end) {
+    return static_cast<std::size_t>(std::count_if(
+        dueOf.begin(), dueOf.end(), [&](TimeMs due) { return due != kNotSeen && due < end; }));
+}
 
 }  // namespace
 
@@ -24,22 +32,31 @@ void DueQueue::AddSeen(std::size_t card, TimeMs due) {
         dueOf_.resize(card + 1, kNotSeen);
     }
     dueOf_[card] = due;
-    seen_.insert({due, card});
+    seen_.emplace_back(due, card);
+    std::push_heap(seen_.begin(), seen_.end(), std::greater<>());
+    DropStale();
 }
 
 void DueQueue::AddSeen(std::vector<std::pair<TimeMs, std::size_t>> cards) {
-    // In order, each goes in at the end with no search: a study's cards
-    // all go in when review turns on (review_on_ratio).
-    std::sort(cards.begin(), cards.end());
     for (const auto& [due, card] : cards) {
         if (dueOf_.size() <= card) {
             dueOf_.resize(card + 1, kNotSeen);
         }
-        if (dueOf_[card] != kNotSeen) {
-            seen_.erase({dueOf_[card], card});
-        }
         dueOf_[card] = due;
-        seen_.insert(seen_.end(), {due, card});
+    }
+    if (seen_.empty()) {
+        seen_ = std::move(cards);
+    } else {
+        seen_.insert(seen_.end(), cards.begin(), cards.end());
+    }
+    std::make_heap(seen_.begin(), seen_.end(), std::greater<>());
+    DropStale();
+}
+
+void DueQueue::DropStale() {
+    while (!seen_.empty() && !Current(seen_.front())) {
+        std::pop_heap(seen_.begin(), seen_.end(), std::greater<>());
+        seen_.pop_back();
     }
 }
 
@@ -52,8 +69,8 @@ bool DueQueue::NewAllowed() const {
 }
 
 std::optional<std::size_t> DueQueue::Next(TimeMs now) const {
-    if (!seen_.empty() && seen_.begin()->first <= now) {
-        return seen_.begin()->second;
+    if (!seen_.empty() && seen_.front().first <= now) {
+        return seen_.front().second;
     }
     if (NewAllowed()) {
         return newCards_[nextNew_];
@@ -62,12 +79,12 @@ std::optional<std::size_t> DueQueue::Next(TimeMs now) const {
 }
 
 void DueQueue::Graded(std::size_t card, TimeMs due) {
-    if (card < dueOf_.size() && dueOf_[card] != kNotSeen) {
-        seen_.erase({dueOf_[card], card});
-    } else if (nextNew_ < newCards_.size() && newCards_[nextNew_] == card) {
+    // A card seen before goes in anew below, and its old entry goes stale.
+    const bool seen = card < dueOf_.size() && dueOf_[card] != kNotSeen;
+    if (!seen && nextNew_ < newCards_.size() && newCards_[nextNew_] == card) {
         ++nextNew_;
         ++newToday_;
-    } else {
+    } else if (!seen) {
         // A new card out of turn: it leaves the new cards wherever it is.
         const auto at = std::find(newCards_.begin() + static_cast<std::ptrdiff_t>(nextNew_),
                                   newCards_.end(), card);
@@ -80,8 +97,7 @@ void DueQueue::Graded(std::size_t card, TimeMs due) {
 }
 
 std::size_t DueQueue::DueCount(TimeMs now) const {
-    const auto end = seen_.upper_bound({now, SIZE_MAX});
-    const auto seenDue = static_cast<std::size_t>(std::distance(seen_.begin(), end));
+    const std::size_t seenDue = SeenDueBefore(dueOf_, now + 1);
     const std::size_t newDue =
         std::min(NewLeft(), static_cast<std::size_t>(std::max(0, newCardsPerDay_ - newToday_)));
     return seenDue + newDue;
@@ -99,16 +115,13 @@ std::optional<DueQueue::Upcoming> DueQueue::NextDueDay(TimeMs now) const {
         }
         when = days.StartOf(1);
     } else {
-        when = std::max(seen_.begin()->first, now);
+        when = std::max(seen_.front().first, now);
         if (newTomorrow && when >= days.StartOf(2)) {
             when = days.StartOf(1);
         }
     }
     const TimeMs end = LocalDays(when, 1).StartOf(1);
-    std::size_t count = 0;
-    for (auto it = seen_.begin(); it != seen_.end() && it->first < end; ++it) {
-        ++count;
-    }
+    std::size_t count = SeenDueBefore(dueOf_, end);
     if (newTomorrow && days.DayOf(when) == 1) {
         count += std::min(NewLeft(), static_cast<std::size_t>(newCardsPerDay_));
     }

@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <optional>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,7 +27,8 @@ public:
     explicit DueQueue(int newCardsPerDay = kDefaultNewCardsPerDay, int newToday = 0);
 
     void AddSeen(std::size_t card, TimeMs due);
-    // Many at once, each (due, card), as AddSeen of each would put them in.
+    // Many at once, each (due, card), as AddSeen of each would put them in:
+    // each card once.
     void AddSeen(std::vector<std::pair<TimeMs, std::size_t>> cards);
     void AddNew(std::size_t card);
 
@@ -61,11 +61,21 @@ public:
 
 private:
     bool NewAllowed() const;
+    // Takes the entries of cards graded since off the top of the heap.
+    void DropStale();
+    bool Current(const std::pair<TimeMs, std::size_t>& entry) const {
+        return dueOf_[entry.second] == entry.first;
+    }
 
     int newCardsPerDay_;
     int newToday_;
-    std::set<std::pair<TimeMs, std::size_t>> seen_;
-    std::vector<TimeMs> dueOf_;  // by card, for the cards in seen_
+    // The cards seen before, soonest due on top, each (due, card). A
+    // card graded again goes in anew, and its old entry stays below until
+    // it comes to the top: a study's cards all go in when review turns on,
+    // and a heap is made of them in one pass, where a sorted set would
+    // allocate and place each (review_on_ratio). The top is always current.
+    std::vector<std::pair<TimeMs, std::size_t>> seen_;
+    std::vector<TimeMs> dueOf_;  // by card, for the cards seen
     std::vector<std::size_t> newCards_;
     std::size_t nextNew_ = 0;
 };

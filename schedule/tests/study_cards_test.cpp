@@ -34,10 +34,10 @@ TEST(StudyCardsTest, ACardIsAQuestionWithTheAnswersAndPicturesAfterIt) {
     const std::vector<StudyCard> cards = CardsOf(study);
     ASSERT_EQ(cards.size(), 3u);
     EXPECT_EQ(cards[0].questionLine, 2);
-    EXPECT_EQ(cards[0].shownLines, (std::vector<long>{2, 3, 5}));
-    EXPECT_EQ(cards[0].text, "q one\na 1\np one.jpg");
-    EXPECT_EQ(cards[1].shownLines, (std::vector<long>{7}));
-    EXPECT_EQ(cards[2].shownLines, (std::vector<long>{8, 9}));
+    EXPECT_EQ(ShownLines(study, cards[0]), (std::vector<long>{2, 3, 5}));
+    EXPECT_EQ(NormalisedCardText(study, cards[0]), "q one\na 1\np one.jpg");
+    EXPECT_EQ(ShownLines(study, cards[1]), (std::vector<long>{7}));
+    EXPECT_EQ(ShownLines(study, cards[2]), (std::vector<long>{8, 9}));
 }
 
 struct SameKeyRow {
@@ -95,7 +95,7 @@ TEST(StudyCardsTest, TheKeyOfAKnownCardNeverChanges) {
     const LineList study = ListOf({"MATHEMATICS:", "Q-How much is 1 + 1", "A-1+1 = 2"});
     const std::vector<StudyCard> cards = CardsOf(study);
     ASSERT_EQ(cards.size(), 1u);
-    EXPECT_EQ(cards[0].text, "q how much is 1 + 1\na 1+1 = 2");
+    EXPECT_EQ(NormalisedCardText(study, cards[0]), "q how much is 1 + 1\na 1+1 = 2");
     EXPECT_EQ(cards[0].key.Hex(), "00bd41fd165ea97d00d99afdb79ec05d");
 }
 
@@ -148,8 +148,8 @@ TEST(StudyCardsTest, EveryAsciiCharacterIsNormalisedAsIcuNormalisesIt) {
         const std::string plain = PlainNormalisedLine(line);
         expected = "q " + plain + "\na " + plain + "\np " + plain;
         const std::vector<StudyCard> cards = CardsOf(study);
-        ASSERT_EQ(cards.back().text, expected) << "character " << c;
-        ASSERT_EQ(cards.back().text, NormalisedCardText(study, cards.back())) << "character " << c;
+        ASSERT_EQ(NormalisedCardText(study, cards.back()), expected) << "character " << c;
+        ASSERT_EQ(cards.back().key, KeyOfNormalisedText(expected)) << "character " << c;
     }
 }
 
