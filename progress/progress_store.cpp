@@ -498,7 +498,7 @@ SeenStudy ProgressStore::ReadSeen(std::string_view study) {
     header.Bind(1, study);
     if (header.Step() == SQLITE_ROW) {
         const auto cards = static_cast<std::size_t>(std::max<std::int64_t>(0, header.Int(0)));
-        const std::int64_t noted = header.Int(1);
+        seen.notedChanges = header.Int(1);
         seen.keys.resize(cards);
         seen.dues.resize(cards);
         Statement parts(db_,
@@ -525,7 +525,7 @@ SeenStudy ProgressStore::ReadSeen(std::string_view study) {
         seen.whole = sound && filled == cards;
         if (seen.whole) {
             Statement changed(db_, "SELECT card, due FROM progress WHERE changed > ?");
-            changed.Bind(1, noted);
+            changed.Bind(1, seen.notedChanges);
             while (changed.Step() == SQLITE_ROW) {
                 seen.changedSince.emplace_back(changed.Key(0), changed.Int(1));
             }
@@ -636,7 +636,9 @@ std::string ProgressStore::RememberCards(
         }
     }
 
-    // The parts whose keys or dues changed.
+    // The parts whose keys changed, and with duesToo those whose dues did.
+    // A part written keeps its row, which keeps its page: a part put in
+    // anew would move to the end of the table, rewriting two pages.
     if (code == SQLITE_OK) {
         Statement forget(db_, "DELETE FROM study_seen_part WHERE study = ? AND first >= ?");
         forget.Bind(1, study);
@@ -645,34 +647,48 @@ std::string ProgressStore::RememberCards(
             fail();
         }
     }
+    // Dues are written as they are now also where only the keys are asked
+    // for, so a part not written holds dues of the count last noted, and a
+    // part written dues of now.changes: the header says the older.
+    const bool allWritten = !last.whole;
+    const std::int64_t noted =
+        now.duesToo || allWritten ? now.changes : std::min(now.changes, last.notedChanges);
     if (code == SQLITE_OK) {
+        Statement update(db_,
+                         "UPDATE study_seen_part SET keys = ?3, dues = ?4 WHERE study = ?1 AND "
+                         "first = ?2");
         Statement insert(db_,
-                         "INSERT OR REPLACE INTO study_seen_part(study, first, keys, dues) VALUES "
-                         "(?, ?, ?, ?)");
+                         "INSERT INTO study_seen_part(study, first, keys, dues) VALUES (?1, ?2, "
+                         "?3, ?4)");
         std::vector<std::uint8_t> keys(kCardsPerPart * kKeyBytes);
         std::vector<std::uint8_t> dues(kCardsPerPart * kDueBytes);
         for (std::size_t first = 0; first < count && code == SQLITE_OK; first += kCardsPerPart) {
             const std::size_t cards = std::min(kCardsPerPart, count - first);
-            bool same = last.whole && first + cards <= last.keys.size() &&
+            // The part that was there had as many cards.
+            const bool there = last.whole && first < last.keys.size();
+            bool same = there && first + cards <= last.keys.size() &&
                         (first + cards == last.keys.size() || cards == kCardsPerPart);
-            for (std::size_t i = 0; i < cards; ++i) {
-                const CardKey& key = now.cards[first + i].key;
-                const TimeMs due = now.dues[first + i];
-                std::memcpy(keys.data() + i * kKeyBytes, key.bytes.data(), kKeyBytes);
-                PutDue(due, dues.data() + i * kDueBytes);
-                same = same && last.keys[first + i] == key && last.dues[first + i] == due;
+            for (std::size_t i = 0; i < cards && same; ++i) {
+                same = last.keys[first + i] == now.cards[first + i].key &&
+                       (!now.duesToo || last.dues[first + i] == now.dues[first + i]);
             }
             if (same) {
                 continue;
             }
-            insert.Bind(1, study);
-            insert.Bind(2, static_cast<std::int64_t>(first));
-            insert.BindBytes(3, std::span(keys.data(), cards * kKeyBytes));
-            insert.BindBytes(4, std::span(dues.data(), cards * kDueBytes));
-            if (insert.Step() != SQLITE_DONE) {
+            for (std::size_t i = 0; i < cards; ++i) {
+                std::memcpy(keys.data() + i * kKeyBytes, now.cards[first + i].key.bytes.data(),
+                            kKeyBytes);
+                PutDue(now.dues[first + i], dues.data() + i * kDueBytes);
+            }
+            Statement& write = there ? update : insert;
+            write.Bind(1, study);
+            write.Bind(2, static_cast<std::int64_t>(first));
+            write.BindBytes(3, std::span(keys.data(), cards * kKeyBytes));
+            write.BindBytes(4, std::span(dues.data(), cards * kDueBytes));
+            if (write.Step() != SQLITE_DONE) {
                 fail();
             }
-            insert.Reset();
+            write.Reset();
         }
     }
     if (code == SQLITE_OK) {
@@ -681,7 +697,7 @@ std::string ProgressStore::RememberCards(
                          "?)");
         header.Bind(1, study);
         header.Bind(2, static_cast<std::int64_t>(count));
-        header.Bind(3, now.changes);
+        header.Bind(3, noted);
         if (header.Step() != SQLITE_DONE) {
             fail();
         }

@@ -74,6 +74,8 @@ struct SeenStudy {
     // The count of progress changes when this was read: the dues and
     // changedSince together are the progress as it was then.
     std::int64_t changes = 0;
+    // The count that the noted dues take in, before changedSince.
+    std::int64_t notedChanges = 0;
 };
 
 // A study's cards as review sees them now, for the store to note.
@@ -84,6 +86,9 @@ struct StudyNote {
     // The normalised text of the card at a place, asked for only of the
     // places whose card changed.
     std::function<std::string(std::size_t)> textOf;
+    // Whether the dues of places whose card did not change are noted too;
+    // without it, changes since the last noting are read again next time.
+    bool duesToo = false;
 };
 
 class ProgressStore {

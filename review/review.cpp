@@ -86,22 +86,31 @@ void ShowNextCard(Form1State& state, ReviewState& review, PlatformServices& plat
     review.announcement += text;
 }
 
+// The cards of a study's notes whose place holds another card now, or none.
+struct MovedCards {
+    std::vector<CardKey> keys;
+    std::vector<std::size_t> places;  // in the notes
+    CardIndex index;                  // of keys
+};
+
 // Gives each of `newCards` (the first cards of their keys that have no
 // progress, at `newIndices` of the study's cards) the progress of the card
 // that went that it is, edited, if any, and notes each such pair in
-// `takeOvers`. `beforeIndex` indexes before.keys.
+// `takeOvers`. Only a card of the notes whose place holds another card now
+// can have gone.
 void TakeOverEditedCards(const LineList& lines, ReviewState& review, ProgressStore& store,
-                         std::string_view study, const SeenStudy& before,
-                         const CardIndex& beforeIndex, std::vector<PlacedCard>& newCards,
+                         std::string_view study, const SeenStudy& before, const MovedCards& moved,
+                         std::vector<PlacedCard>& newCards,
                          const std::vector<std::size_t>& newIndices,
                          std::vector<std::pair<CardKey, CardKey>>& takeOvers) {
     // The cards that went, each key once, and the due of each that has
     // progress: noted with the study, unless it changed since.
     std::vector<RememberedCard> gone;
     std::vector<TimeMs> goneDue;
-    for (std::size_t place = 0; place < before.keys.size(); ++place) {
-        const CardKey& key = before.keys[place];
-        if (beforeIndex.IsFirst(place) && !review.firstCards.Find(review.cards, key)) {
+    for (std::size_t i = 0; i < moved.keys.size(); ++i) {
+        const CardKey& key = moved.keys[i];
+        if (moved.index.IsFirst(i) && !review.firstCards.Find(review.cards, key)) {
+            const std::size_t place = moved.places[i];
             gone.push_back({static_cast<long>(place), key, {}});
             goneDue.push_back(before.whole ? before.dues[place] : kNoProgress);
         }
@@ -202,41 +211,49 @@ bool StartReview(Form1State& state, ReviewState& review, ProgressStore& store,
     std::vector<TimeMs>& due = review.due;
     due.assign(count, kNoProgress);
 
-    // The dues of the cards in the places they had when review last saw
-    // the study come from its notes; a card that moved has its due from
-    // its old place; a card new to the study, or every card of a study
-    // never noted, from the store.
+    // A card in the place it had when review last saw the study has its
+    // due from the notes. Of the others, a few when the study was edited
+    // here and there, a card that moved has the due of its old place, and a
+    // card new to the study, or each card of a study never noted, the
+    // store's.
     const SeenStudy before = store.ReadSeenStudy(study);
-    bool unchanged = before.keys.size() == count;
-    std::vector<std::size_t> unplaced;
+    MovedCards moved;
+    std::vector<std::size_t> unplaced;  // first cards of their keys, out of their places
     for (std::size_t i = 0; i < count; ++i) {
-        if (i < before.keys.size() && before.keys[i] == cards[i].key) {
-            if (before.whole) {
-                due[i] = before.dues[i];
-            } else if (review.firstCards.IsFirst(i)) {
-                unplaced.push_back(i);
+        const bool inPlace = i < before.keys.size() && before.keys[i] == cards[i].key;
+        if (!inPlace && i < before.keys.size()) {
+            moved.keys.push_back(before.keys[i]);
+            moved.places.push_back(i);
+        }
+        if (inPlace && before.whole) {
+            due[i] = before.dues[i];
+            if (!review.firstCards.IsFirst(i)) {
+                due[*review.firstCards.Find(cards, cards[i].key)] = before.dues[i];
             }
-        } else {
-            unchanged = false;
-            if (review.firstCards.IsFirst(i)) {
-                unplaced.push_back(i);
-            }
+        } else if (review.firstCards.IsFirst(i)) {
+            unplaced.push_back(i);
         }
     }
-    // Only now, when it is known to be wanted: most studies open unedited.
-    const CardIndex beforeIndex =
-        unchanged ? CardIndex() : CardIndex(std::span<const CardKey>(before.keys));
+    for (std::size_t place = count; place < before.keys.size(); ++place) {
+        moved.keys.push_back(before.keys[place]);
+        moved.places.push_back(place);
+    }
+    const bool unchanged = before.keys.size() == count && moved.keys.empty();
+    moved.index = CardIndex(moved.keys);
     std::vector<CardKey> unknown;
     std::vector<std::size_t> unknownCards;
     for (const std::size_t i : unplaced) {
-        const std::optional<std::size_t> was =
-            before.whole ? beforeIndex.Find(before.keys, cards[i].key) : std::nullopt;
-        if (was) {
-            due[i] = before.dues[*was];
-        } else {
-            unknown.push_back(cards[i].key);
-            unknownCards.push_back(i);
+        if (before.whole) {
+            if (const auto was = moved.index.Find(moved.keys, cards[i].key)) {
+                due[i] = before.dues[moved.places[*was]];
+                continue;
+            }
+            if (due[i] != kNoProgress) {
+                continue;  // from another card of its key that kept its place
+            }
         }
+        unknown.push_back(cards[i].key);
+        unknownCards.push_back(i);
     }
     if (!unknown.empty()) {
         const CardIndex unknownIndex(unknown);
@@ -267,7 +284,7 @@ bool StartReview(Form1State& state, ReviewState& review, ProgressStore& store,
             }
         }
         if (!newCards.empty()) {
-            TakeOverEditedCards(state.List1, review, store, study, before, beforeIndex, newCards,
+            TakeOverEditedCards(state.List1, review, store, study, before, moved, newCards,
                                 newIndices, takeOvers);
         }
     }
@@ -276,16 +293,18 @@ bool StartReview(Form1State& state, ReviewState& review, ProgressStore& store,
     // changes to their progress have come since that reading them each
     // time costs more than noting them anew.
     constexpr std::size_t kChangesNotedAgain = 256;
-    if (!unchanged || !before.whole || before.changedSince.size() > kChangesNotedAgain) {
-        std::vector<TimeMs> dues(due);
+    const bool duesToo = !before.whole || before.changedSince.size() > kChangesNotedAgain;
+    if (!unchanged || duesToo) {
         for (std::size_t i = 0; i < count; ++i) {
             if (!review.firstCards.IsFirst(i)) {
-                dues[i] = due[*review.firstCards.Find(cards, cards[i].key)];
+                due[i] = due[*review.firstCards.Find(cards, cards[i].key)];
             }
         }
-        const StudyNote note{cards, dues, before.changes, [&](std::size_t place) {
+        const StudyNote note{cards, due, before.changes,
+                             [&](std::size_t place) {
                                  return NormalisedCardText(state.List1, cards[place]);
-                             }};
+                             },
+                             duesToo};
         if (const std::string why = store.RememberCards(study, before, note, takeOvers);
             !why.empty()) {
             // Review goes on: the cards taken over keep their progress

@@ -31,8 +31,9 @@ struct ReviewState {
     // The first card of each key. Two cards with one key share one
     // progress, and the queue holds the first.
     CardIndex firstCards;
-    // Of the first card of each key, its due time, or kNoProgress: the
-    // progress itself is read from the store when the card is graded.
+    // Of the first card of each key, its due time, or kNoProgress (of
+    // another card of a key, what the first had when review turned on):
+    // the progress itself is read from the store when the card is graded.
     std::vector<TimeMs> due;
     // Of cards that took over the progress of the ones they were edited
     // from while the store could not note it, the keys they took it from.

@@ -89,7 +89,8 @@ std::string Note(ProgressStore& store, const std::string& study,
     dues.resize(cards.size(), kNoProgress);
     const SeenStudy before = store.ReadSeenStudy(study);
     return store.RememberCards(
-        study, before, {cards, dues, before.changes, [&](std::size_t i) { return texts[i]; }},
+        study, before,
+        {cards, dues, before.changes, [&](std::size_t i) { return texts[i]; }, true},
         takeOvers);
 }
 
