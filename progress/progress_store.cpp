@@ -71,16 +71,26 @@ constexpr const char* kMigrations[] = {
            first INTEGER NOT NULL,
            keys BLOB NOT NULL,
            dues BLOB NOT NULL,
+           prints BLOB NOT NULL,
            PRIMARY KEY(study, first));)",
 };
 static_assert(std::size(kMigrations) == kProgressSchemaVersion);
 
-// A part of a study's notes: its keys, 16 bytes each, and its dues, 8 bytes
-// each, little endian. Some hundred cards make a row of a few kilobytes,
-// which fits a page: a study of a hundred thousand cards is read in under a
-// thousand rows, and a card edited rewrites one.
-constexpr std::size_t kCardsPerPart = 128;
+// A part of a study's notes, of kCardsPerPart cards: their keys, 16 bytes
+// each, their dues, 8 bytes each, little endian, and the prints of their
+// runs of kCardsPerPrint. A row of a few kilobytes fits a page: a study of a hundred
+// thousand cards is read in under a thousand rows, and a card edited
+// rewrites one.
 constexpr std::size_t kKeyBytes = sizeof(CardKey::bytes);
+static_assert(sizeof(CardKey) == kKeyBytes);
+constexpr std::size_t kPrintBytes = sizeof(LinesPrint::bytes);
+static_assert(sizeof(LinesPrint) == kPrintBytes);
+constexpr std::size_t kPrintsPerPart = kCardsPerPart / kCardsPerPrint;
+
+// How many runs `cards` cards make.
+std::size_t RunsOf(std::size_t cards) {
+    return (cards + kCardsPerPrint - 1) / kCardsPerPrint;
+}
 constexpr std::size_t kDueBytes = 8;
 
 void PutDue(TimeMs due, std::uint8_t* bytes) {
@@ -343,6 +353,12 @@ std::unique_ptr<ProgressStore> ProgressStore::Open(const fs::path& programFolder
         }
         sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        // The check at open reads every page of the file, and turning review
+        // on then reads a study's notes and the pages of its edited cards
+        // again: in a cache of 32 MB rather than SQLite's 2 MB they are read
+        // from the file once (review_on_ratio). It takes the memory only as
+        // it reads.
+        Execute(db, "PRAGMA cache_size = -32768");
         int version = 0;
         code = CheckIntegrity(db, version);
         if (code == SQLITE_OK && version > kProgressSchemaVersion) {
@@ -385,13 +401,6 @@ std::unique_ptr<ProgressStore> ProgressStore::Open(const fs::path& programFolder
         // Every grade reaches the disk before it is reported recorded.
         if (code == SQLITE_OK) {
             code = Execute(db, "PRAGMA synchronous = FULL") ? SQLITE_OK : sqlite3_errcode(db);
-        }
-        // Turning review on reads the progress of each of the study's cards,
-        // tens of thousands of pages for a big study, at random: SQLite's own
-        // cache of 2 MB would read most of them from the file again and
-        // again (review_on_ratio). It takes the memory only as it reads.
-        if (code == SQLITE_OK) {
-            code = Execute(db, "PRAGMA cache_size = -32768") ? SQLITE_OK : sqlite3_errcode(db);
         }
         if (code == SQLITE_OK) {
             code = Migrate(db, version);
@@ -502,19 +511,24 @@ SeenStudy ProgressStore::ReadSeen(std::string_view study) {
         seen.keys.resize(cards);
         seen.dues.resize(cards);
         Statement parts(db_,
-                        "SELECT first, keys, dues FROM study_seen_part WHERE study = ? ORDER BY "
-                        "first");
+                        "SELECT first, keys, dues, prints FROM study_seen_part WHERE study = ? "
+                        "ORDER BY first");
         parts.Bind(1, study);
         std::size_t filled = 0;
         bool sound = true;
         while (sound && parts.Step() == SQLITE_ROW) {
             const std::span<const std::uint8_t> keys = parts.Bytes(1);
             const std::span<const std::uint8_t> dues = parts.Bytes(2);
+            const std::span<const std::uint8_t> prints = parts.Bytes(3);
             const std::size_t count = keys.size() / kKeyBytes;
             sound = parts.Int(0) == static_cast<std::int64_t>(filled) && count > 0 &&
                     keys.size() == count * kKeyBytes && dues.size() == count * kDueBytes &&
-                    filled + count <= cards;
+                    prints.size() == RunsOf(count) * kPrintBytes && filled + count <= cards &&
+                    (count == kCardsPerPart || filled + count == cards);
             if (sound) {
+                const std::size_t run = seen.prints.size();
+                seen.prints.resize(run + RunsOf(count));
+                std::memcpy(seen.prints[run].bytes.data(), prints.data(), prints.size());
                 std::memcpy(seen.keys[filled].bytes.data(), keys.data(), keys.size());
                 for (std::size_t i = 0; i < count; ++i) {
                     seen.dues[filled + i] = GetDue(dues.data() + i * kDueBytes);
@@ -533,6 +547,7 @@ SeenStudy ProgressStore::ReadSeen(std::string_view study) {
         }
         seen.keys.clear();
         seen.dues.clear();
+        seen.prints.clear();
     }
     // Noted before the notes were kept in parts, or their parts do not add
     // up: the keys of the rows, and no dues.
@@ -655,19 +670,26 @@ std::string ProgressStore::RememberCards(
         now.duesToo || allWritten ? now.changes : std::min(now.changes, last.notedChanges);
     if (code == SQLITE_OK) {
         Statement update(db_,
-                         "UPDATE study_seen_part SET keys = ?3, dues = ?4 WHERE study = ?1 AND "
-                         "first = ?2");
+                         "UPDATE study_seen_part SET keys = ?3, dues = ?4, prints = ?5 WHERE "
+                         "study = ?1 AND first = ?2");
         Statement insert(db_,
-                         "INSERT INTO study_seen_part(study, first, keys, dues) VALUES (?1, ?2, "
-                         "?3, ?4)");
+                         "INSERT INTO study_seen_part(study, first, keys, dues, prints) VALUES "
+                         "(?1, ?2, ?3, ?4, ?5)");
         std::vector<std::uint8_t> keys(kCardsPerPart * kKeyBytes);
         std::vector<std::uint8_t> dues(kCardsPerPart * kDueBytes);
+        std::vector<std::uint8_t> prints(kPrintsPerPart * kPrintBytes);
         for (std::size_t first = 0; first < count && code == SQLITE_OK; first += kCardsPerPart) {
             const std::size_t cards = std::min(kCardsPerPart, count - first);
             // The part that was there had as many cards.
             const bool there = last.whole && first < last.keys.size();
+            const std::size_t run = first / kCardsPerPrint;
+            const std::size_t runs = RunsOf(cards);
             bool same = there && first + cards <= last.keys.size() &&
-                        (first + cards == last.keys.size() || cards == kCardsPerPart);
+                        (first + cards == last.keys.size() || cards == kCardsPerPart) &&
+                        run + runs <= now.prints.size() && run + runs <= last.prints.size() &&
+                        std::equal(now.prints.begin() + static_cast<std::ptrdiff_t>(run),
+                                   now.prints.begin() + static_cast<std::ptrdiff_t>(run + runs),
+                                   last.prints.begin() + static_cast<std::ptrdiff_t>(run));
             for (std::size_t i = 0; i < cards && same; ++i) {
                 same = last.keys[first + i] == now.cards[first + i].key &&
                        (!now.duesToo || last.dues[first + i] == now.dues[first + i]);
@@ -685,6 +707,12 @@ std::string ProgressStore::RememberCards(
             write.Bind(2, static_cast<std::int64_t>(first));
             write.BindBytes(3, std::span(keys.data(), cards * kKeyBytes));
             write.BindBytes(4, std::span(dues.data(), cards * kDueBytes));
+            for (std::size_t i = 0; i < runs; ++i) {
+                const LinesPrint print =
+                    run + i < now.prints.size() ? now.prints[run + i] : LinesPrint{};
+                std::memcpy(prints.data() + i * kPrintBytes, print.bytes.data(), kPrintBytes);
+            }
+            write.BindBytes(5, std::span(prints.data(), runs * kPrintBytes));
             if (write.Step() != SQLITE_DONE) {
                 fail();
             }

@@ -67,7 +67,8 @@ struct SeenStudy {
     // version 1) has its keys, from a row each, and no dues.
     bool whole = false;
     std::vector<CardKey> keys;
-    std::vector<TimeMs> dues;  // as many as keys when whole; kNoProgress for none
+    std::vector<TimeMs> dues;        // as many as keys when whole; kNoProgress for none
+    std::vector<LinesPrint> prints;  // of each run of kCardsPerPrint cards, when whole
     // Each card whose progress changed since the dues were noted, with its
     // due now, whether or not the study has it.
     std::vector<std::pair<CardKey, TimeMs>> changedSince;
@@ -81,8 +82,9 @@ struct SeenStudy {
 // A study's cards as review sees them now, for the store to note.
 struct StudyNote {
     std::span<const StudyCard> cards;
-    std::span<const TimeMs> dues;  // of each card, kNoProgress for none
-    std::int64_t changes = 0;      // the count of changes the dues take in
+    std::span<const LinesPrint> prints;  // of each run of kCardsPerPrint cards
+    std::span<const TimeMs> dues;        // of each card, kNoProgress for none
+    std::int64_t changes = 0;            // the count of changes the dues take in
     // The normalised text of the card at a place, asked for only of the
     // places whose card changed.
     std::function<std::string(std::size_t)> textOf;

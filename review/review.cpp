@@ -203,7 +203,12 @@ bool StartReview(Form1State& state, ReviewState& review, ProgressStore& store,
     const TimeMs now = platform.CurrentTimeMs();
     review.study = std::string(study);
     review.scheduler = Scheduler(SchedulerFor(review.settings));
-    review.cards = CardsOf(state.List1);
+    // The notes first: a part of the study whose lines are as they were
+    // then has its cards' keys from them.
+    const SeenStudy before = store.ReadSeenStudy(study);
+    StudyCards read = ReadStudyCards(
+        state.List1, before.whole ? KnownCards{before.keys, before.prints} : KnownCards{});
+    review.cards = std::move(read.cards);
     review.firstCards = CardIndex(review.cards);
     review.tookOverFrom.clear();
     const std::vector<StudyCard>& cards = review.cards;
@@ -216,7 +221,6 @@ bool StartReview(Form1State& state, ReviewState& review, ProgressStore& store,
     // here and there, a card that moved has the due of its old place, and a
     // card new to the study, or each card of a study never noted, the
     // store's.
-    const SeenStudy before = store.ReadSeenStudy(study);
     MovedCards moved;
     std::vector<std::size_t> unplaced;  // first cards of their keys, out of their places
     for (std::size_t i = 0; i < count; ++i) {
@@ -238,7 +242,8 @@ bool StartReview(Form1State& state, ReviewState& review, ProgressStore& store,
         moved.keys.push_back(before.keys[place]);
         moved.places.push_back(place);
     }
-    const bool unchanged = before.keys.size() == count && moved.keys.empty();
+    const bool unchanged =
+        before.keys.size() == count && moved.keys.empty() && before.prints == read.prints;
     moved.index = CardIndex(moved.keys);
     std::vector<CardKey> unknown;
     std::vector<std::size_t> unknownCards;
@@ -300,11 +305,13 @@ bool StartReview(Form1State& state, ReviewState& review, ProgressStore& store,
                 due[i] = due[*review.firstCards.Find(cards, cards[i].key)];
             }
         }
-        const StudyNote note{cards, due, before.changes,
-                             [&](std::size_t place) {
-                                 return NormalisedCardText(state.List1, cards[place]);
-                             },
-                             duesToo};
+        const StudyNote note{
+            cards,
+            read.prints,
+            due,
+            before.changes,
+            [&](std::size_t place) { return NormalisedCardText(state.List1, cards[place]); },
+            duesToo};
         if (const std::string why = store.RememberCards(study, before, note, takeOvers);
             !why.empty()) {
             // Review goes on: the cards taken over keep their progress
@@ -332,7 +339,7 @@ bool StartReview(Form1State& state, ReviewState& review, ProgressStore& store,
             review.queue.AddNew(i);
         }
     }
-    review.queue.AddSeen(std::move(seen));
+    review.queue.AddSeen(std::move(seen), review.dayEnds);
     review.on = true;
     review.announcement = DueCountAnnouncement(review.queue.DueCount(now), study);
     ShowNextCard(state, review, platform, now);

@@ -90,21 +90,23 @@ std::optional<std::size_t> MostDistance(std::size_t longer, double least) {
 // to another: one edit takes at most one character away and puts at most
 // one in, so it takes at least as many edits as the characters one text
 // has beyond the other. The characters are counted by their code point
-// modulo 128, which counts ASCII apart and lets others share, and so only
-// lowers the bound.
+// modulo 128, which counts ASCII apart and lets others share, and each
+// count stops at 255, so that a pair is compared in a few instructions;
+// both only lower the bound.
 class CharacterCounts {
 public:
     explicit CharacterCounts(const std::u32string& text) : size_(text.size()) {
         for (const char32_t c : text) {
-            ++counts_[c % counts_.size()];
+            std::uint8_t& count = counts_[c % counts_.size()];
+            count = static_cast<std::uint8_t>(count + (count < 255));
         }
     }
 
     std::size_t LeastDistance(const CharacterCounts& other) const {
-        std::size_t apart = 0;
+        unsigned apart = 0;
         for (std::size_t i = 0; i < counts_.size(); ++i) {
-            apart += counts_[i] > other.counts_[i] ? counts_[i] - other.counts_[i]
-                                                   : other.counts_[i] - counts_[i];
+            apart += static_cast<unsigned>(
+                std::abs(static_cast<int>(counts_[i]) - static_cast<int>(other.counts_[i])));
         }
         // `apart` is what one has beyond the other plus the other way
         // round; their difference is the difference of the sizes.
@@ -113,7 +115,7 @@ public:
     }
 
 private:
-    std::array<std::uint32_t, 128> counts_{};
+    std::array<std::uint8_t, 128> counts_{};
     std::size_t size_;
 };
 
@@ -153,31 +155,27 @@ std::vector<CardMatch> MatchEditedCards(const std::vector<PlacedCard>& newCards,
     // the order of its bound; only a pair that comes up first is worked out
     // exactly, and goes back in at its true place. A pair that comes up
     // exactly is as similar as any left can be, which is the order a full
-    // sort of the exact similarities gives.
+    // sort of the exact similarities gives. The pairs of each new card are
+    // kept in a row of their own, best first, and only the best of each
+    // row competes: a row that has matched goes whole.
     struct Candidate {
-        CardMatch match;
+        double similarity = 0;
         long apart = 0;
-        std::size_t most = 0;  // the distance it may have and still match
+        std::size_t goneCard = 0;
+        std::size_t bound = 0;  // the least distance it can have
+        std::size_t most = 0;   // the most it may have and still match
         bool exact = false;
     };
-    const auto ranksBelow = [](const Candidate& a, const Candidate& b) {
-        if (a.match.similarity != b.match.similarity) {
-            return a.match.similarity < b.match.similarity;
+    // Within a row, whether `a` ranks above `b`.
+    const auto above = [](const Candidate& a, const Candidate& b) {
+        if (a.similarity != b.similarity) {
+            return a.similarity > b.similarity;
         }
         if (a.apart != b.apart) {
-            return a.apart > b.apart;
+            return a.apart < b.apart;
         }
-        return std::pair(a.match.newCard, a.match.goneCard) >
-               std::pair(b.match.newCard, b.match.goneCard);
+        return a.goneCard < b.goneCard;
     };
-    std::vector<std::u32string> newTexts;
-    std::vector<CharacterCounts> newCounts;
-    newTexts.reserve(newCards.size());
-    newCounts.reserve(newCards.size());
-    for (const PlacedCard& card : newCards) {
-        newTexts.push_back(CodePoints(card.text));
-        newCounts.emplace_back(newTexts.back());
-    }
     std::vector<std::u32string> goneTexts;
     std::vector<CharacterCounts> goneCounts;
     goneTexts.reserve(goneCards.size());
@@ -186,60 +184,91 @@ std::vector<CardMatch> MatchEditedCards(const std::vector<PlacedCard>& newCards,
         goneTexts.push_back(CodePoints(card.text));
         goneCounts.emplace_back(goneTexts.back());
     }
-    std::vector<Candidate> candidates;
+    std::vector<std::u32string> newTexts;
+    newTexts.reserve(newCards.size());
+    std::vector<std::vector<Candidate>> rows(newCards.size());
     for (std::size_t i = 0; i < newCards.size(); ++i) {
+        newTexts.push_back(CodePoints(newCards[i].text));
+        const CharacterCounts counts(newTexts.back());
         for (std::size_t j = 0; j < goneCards.size(); ++j) {
             const std::size_t longer = std::max(newTexts[i].size(), goneTexts[j].size());
             const long apart = std::abs(newCards[i].position - goneCards[j].position);
             if (longer == 0) {
-                candidates.push_back({{i, j, 1.0}, apart, 0, true});
+                rows[i].push_back({1.0, apart, j, 0, 0, true});
                 continue;
             }
             const std::optional<std::size_t> most = MostDistance(longer, least);
             if (!most) {
                 continue;
             }
-            const std::size_t bound = newCounts[i].LeastDistance(goneCounts[j]);
+            const std::size_t bound = counts.LeastDistance(goneCounts[j]);
             if (bound > *most) {
                 continue;
             }
-            candidates.push_back(
-                {{i, j, 1 - static_cast<double>(bound) / static_cast<double>(longer)},
-                 apart,
-                 *most,
-                 false});
+            rows[i].push_back({1 - static_cast<double>(bound) / static_cast<double>(longer), apart,
+                               j, bound, *most, false});
+        }
+        std::sort(rows[i].begin(), rows[i].end(), above);
+    }
+    // The rows by their best, and of equal ones the first new card.
+    std::vector<std::size_t> heads(newCards.size());
+    const auto rowBelow = [&](std::size_t a, std::size_t b) {
+        const Candidate& x = rows[a][heads[a]];
+        const Candidate& y = rows[b][heads[b]];
+        if (x.similarity != y.similarity || x.apart != y.apart) {
+            return above(y, x);
+        }
+        return a != b ? a > b : x.goneCard > y.goneCard;
+    };
+    std::vector<std::size_t> queue;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (!rows[i].empty()) {
+            queue.push_back(i);
         }
     }
-    std::make_heap(candidates.begin(), candidates.end(), ranksBelow);
-    std::vector<bool> newTaken(newCards.size());
+    std::make_heap(queue.begin(), queue.end(), rowBelow);
     std::vector<bool> goneTaken(goneCards.size());
     std::vector<CardMatch> matches;
-    std::vector<std::size_t> rows;
-    while (!candidates.empty()) {
-        std::pop_heap(candidates.begin(), candidates.end(), ranksBelow);
-        Candidate candidate = candidates.back();
-        candidates.pop_back();
-        const CardMatch& match = candidate.match;
-        if (newTaken[match.newCard] || goneTaken[match.goneCard]) {
+    std::vector<std::size_t> distances;
+    while (!queue.empty()) {
+        std::pop_heap(queue.begin(), queue.end(), rowBelow);
+        const std::size_t i = queue.back();
+        queue.pop_back();
+        std::vector<Candidate>& row = rows[i];
+        Candidate& best = row[heads[i]];
+        if (best.exact && !goneTaken[best.goneCard]) {
+            goneTaken[best.goneCard] = true;
+            matches.push_back({i, best.goneCard, best.similarity});
             continue;
         }
-        if (!candidate.exact) {
-            const std::u32string& a = newTexts[match.newCard];
-            const std::u32string& b = goneTexts[match.goneCard];
-            const std::size_t distance = BoundedEditDistance(a, b, candidate.most, rows);
-            if (distance > candidate.most) {
-                continue;
+        if (goneTaken[best.goneCard]) {
+            ++heads[i];
+        } else {
+            const std::u32string& a = newTexts[i];
+            const std::u32string& b = goneTexts[best.goneCard];
+            // Most often the bound is the distance, which the band of the
+            // bound alone finds, a few cells a row.
+            std::size_t distance = BoundedEditDistance(a, b, best.bound, distances);
+            if (distance > best.bound) {
+                distance = BoundedEditDistance(a, b, best.most, distances);
             }
-            candidate.match.similarity = 1 - static_cast<double>(distance) /
-                                                 static_cast<double>(std::max(a.size(), b.size()));
-            candidate.exact = true;
-            candidates.push_back(candidate);
-            std::push_heap(candidates.begin(), candidates.end(), ranksBelow);
-            continue;
+            if (distance > best.most) {
+                ++heads[i];
+            } else {
+                best.similarity = 1 - static_cast<double>(distance) /
+                                          static_cast<double>(std::max(a.size(), b.size()));
+                best.exact = true;
+                // Down the row to its place among the bounds below it.
+                for (std::size_t k = heads[i]; k + 1 < row.size() && above(row[k + 1], row[k]);
+                     ++k) {
+                    std::swap(row[k], row[k + 1]);
+                }
+            }
         }
-        newTaken[match.newCard] = true;
-        goneTaken[match.goneCard] = true;
-        matches.push_back(match);
+        if (heads[i] < row.size()) {
+            queue.push_back(i);
+            std::push_heap(queue.begin(), queue.end(), rowBelow);
+        }
     }
     return matches;
 }

@@ -37,23 +37,48 @@ void DueQueue::AddSeen(std::size_t card, TimeMs due) {
     DropStale();
 }
 
-void DueQueue::AddSeen(std::vector<std::pair<TimeMs, std::size_t>> cards) {
+void DueQueue::AddSeen(std::vector<Entry> cards, TimeMs soon) {
+    std::size_t last = 0;
+    for (const Entry& entry : cards) {
+        last = std::max(last, entry.second);
+    }
+    if (!cards.empty() && dueOf_.size() <= last) {
+        dueOf_.resize(last + 1, kNotSeen);
+    }
     for (const auto& [due, card] : cards) {
-        if (dueOf_.size() <= card) {
-            dueOf_.resize(card + 1, kNotSeen);
-        }
         dueOf_[card] = due;
     }
-    if (seen_.empty()) {
-        seen_ = std::move(cards);
-    } else {
-        seen_.insert(seen_.end(), cards.begin(), cards.end());
+    // What was put off before is put in order now: one list of later cards
+    // keeps its first.
+    seen_.insert(seen_.end(), later_.begin(), later_.end());
+    later_.clear();
+    for (const Entry& entry : cards) {
+        if (entry.first < soon) {
+            seen_.push_back(entry);
+        } else {
+            if (later_.empty() || entry < laterFirst_) {
+                laterFirst_ = entry;
+            }
+            later_.push_back(entry);
+        }
     }
     std::make_heap(seen_.begin(), seen_.end(), std::greater<>());
     DropStale();
 }
 
+std::optional<DueQueue::Entry> DueQueue::First() const {
+    if (seen_.empty()) {
+        return later_.empty() ? std::nullopt : std::optional(laterFirst_);
+    }
+    return later_.empty() ? seen_.front() : std::min(seen_.front(), laterFirst_);
+}
+
 void DueQueue::DropStale() {
+    if (!later_.empty() && !Current(laterFirst_)) {
+        seen_.insert(seen_.end(), later_.begin(), later_.end());
+        later_.clear();
+        std::make_heap(seen_.begin(), seen_.end(), std::greater<>());
+    }
     while (!seen_.empty() && !Current(seen_.front())) {
         std::pop_heap(seen_.begin(), seen_.end(), std::greater<>());
         seen_.pop_back();
@@ -69,8 +94,8 @@ bool DueQueue::NewAllowed() const {
 }
 
 std::optional<std::size_t> DueQueue::Next(TimeMs now) const {
-    if (!seen_.empty() && seen_.front().first <= now) {
-        return seen_.front().second;
+    if (const std::optional<Entry> first = First(); first && first->first <= now) {
+        return first->second;
     }
     if (NewAllowed()) {
         return newCards_[nextNew_];
@@ -109,13 +134,13 @@ std::optional<DueQueue::Upcoming> DueQueue::NextDueDay(TimeMs now) const {
     const bool newTomorrow = NewLeft() > 0 && newCardsPerDay_ > 0;
     const LocalDays days(now, 2);
     TimeMs when = 0;
-    if (seen_.empty()) {
+    if (const std::optional<Entry> first = First(); !first) {
         if (!newTomorrow) {
             return std::nullopt;
         }
         when = days.StartOf(1);
     } else {
-        when = std::max(seen_.front().first, now);
+        when = std::max(first->first, now);
         if (newTomorrow && when >= days.StartOf(2)) {
             when = days.StartOf(1);
         }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -28,8 +29,12 @@ public:
 
     void AddSeen(std::size_t card, TimeMs due);
     // Many at once, each (due, card), as AddSeen of each would put them in:
-    // each card once.
-    void AddSeen(std::vector<std::pair<TimeMs, std::size_t>> cards);
+    // each card once. Those due at `soon` or later are put in order only
+    // once one of them comes first: most of a big study's cards are due on
+    // later days, and ordering all of them took as long as the rest of
+    // turning review on (review_on_ratio).
+    void AddSeen(std::vector<std::pair<TimeMs, std::size_t>> cards,
+                 TimeMs soon = std::numeric_limits<TimeMs>::max());
     void AddNew(std::size_t card);
 
     // The card to show at `now`, if any is due.
@@ -60,12 +65,15 @@ public:
     std::optional<Upcoming> NextDueDay(TimeMs now) const;
 
 private:
+    using Entry = std::pair<TimeMs, std::size_t>;  // (due, card)
+
     bool NewAllowed() const;
-    // Takes the entries of cards graded since off the top of the heap.
+    bool Current(const Entry& entry) const { return dueOf_[entry.second] == entry.first; }
+    // Of the cards seen, the one due first.
+    std::optional<Entry> First() const;
+    // Takes the entries of cards graded since off the top of the heap, and
+    // puts the later cards in it once the first of them was graded.
     void DropStale();
-    bool Current(const std::pair<TimeMs, std::size_t>& entry) const {
-        return dueOf_[entry.second] == entry.first;
-    }
 
     int newCardsPerDay_;
     int newToday_;
@@ -74,7 +82,11 @@ private:
     // it comes to the top: a study's cards all go in when review turns on,
     // and a heap is made of them in one pass, where a sorted set would
     // allocate and place each (review_on_ratio). The top is always current.
-    std::vector<std::pair<TimeMs, std::size_t>> seen_;
+    std::vector<Entry> seen_;
+    // Cards due later than all of those in seen_, in no order but the
+    // first, which is always current.
+    std::vector<Entry> later_;
+    Entry laterFirst_{};
     std::vector<TimeMs> dueOf_;  // by card, for the cards seen
     std::vector<std::size_t> newCards_;
     std::size_t nextNew_ = 0;

@@ -310,12 +310,12 @@ class PendingKeys {
 public:
     explicit PendingKeys(std::vector<StudyCard>& cards) : cards_(cards) {}
 
-    // A card was added to `cards`: its text goes on from here.
-    void StartCard() {
-        if (starts_.size() >= kBatch) {
+    // The text of card `index` goes on from here.
+    void StartCard(std::size_t index) {
+        if (waiting_.size() >= kBatch) {
             Hash();
         }
-        starts_.push_back(text_.size());
+        waiting_.push_back({index, text_.size()});
     }
 
     std::string& Text() { return text_; }
@@ -326,45 +326,75 @@ private:
     static constexpr std::size_t kBatch = 64;
 
     void Hash() {
-        // The cards waiting are the last of `cards`.
         std::string_view texts[kBatch];
         CardKey keys[kBatch];
-        const std::size_t count = starts_.size();
+        const std::size_t count = waiting_.size();
         for (std::size_t i = 0; i < count; ++i) {
-            const std::size_t end = i + 1 < count ? starts_[i + 1] : text_.size();
-            texts[i] = std::string_view(text_).substr(starts_[i], end - starts_[i]);
+            const std::size_t end = i + 1 < count ? waiting_[i + 1].start : text_.size();
+            texts[i] = std::string_view(text_).substr(waiting_[i].start, end - waiting_[i].start);
         }
         KeysOfNormalisedTexts(std::span(texts, count), std::span(keys, count));
-        const std::size_t first = cards_.size() - count;
         for (std::size_t i = 0; i < count; ++i) {
-            cards_[first + i].key = keys[i];
+            cards_[waiting_[i].index].key = keys[i];
         }
-        starts_.clear();
+        waiting_.clear();
         text_.clear();
     }
 
+    struct Waiting {
+        std::size_t index;
+        std::size_t start;
+    };
+
     std::vector<StudyCard>& cards_;
-    std::vector<std::size_t> starts_;
+    std::vector<Waiting> waiting_;
     std::string text_;
 };
 
-}  // namespace
+// The print of a run of cards' lines: each line hashed on its own, so that the
+// lines of a part are worked out side by side, and the lines' hashes then
+// chained. A line's length goes first, so that no text slides from one
+// line to the next; the two lanes are taken through different steps, and
+// each line's hash is mixed whole before it is chained.
+class PrintOfLines {
+public:
+    void Add(std::string_view line) {
+        std::uint64_t x = 0x2545f4914f6cdd1dULL ^ line.size();
+        std::uint64_t y = 0x9fb21c651e98df25ULL + line.size();
+        std::size_t at = 0;
+        for (; at + 8 <= line.size(); at += 8) {
+            const std::uint64_t word = FullWord(line.data() + at);
+            x = (x ^ word) * 0xff51afd7ed558ccdULL;
+            y = (y + word) * 0xc4ceb9fe1a85ec53ULL;
+        }
+        const std::uint64_t tail = LittleEndianWord(line.data() + at, line.size() - at);
+        x = Mix(x ^ tail);
+        y = Mix(y + tail);
+        a_ = (a_ ^ x) * 0x9e3779b97f4a7c15ULL;
+        b_ = (b_ + y) * 0xd6e8feb86659fd93ULL;
+    }
 
-std::vector<StudyCard> CardsOf(LineList& lines) {
-    // The list's own selection moves on one line at a time, reading each
-    // line where the one before ended; asked for by its index, a line is
-    // looked for from the start of its block, and a copy of the list would
-    // cost as much as its load (review_on_ratio).
-    const long selected = lines.ListIndex();
-    std::vector<StudyCard> cards;
-    // Room for a card every other line, the most a study of questions
-    // with an answer each has: what is never filled is never touched, and
-    // costs no memory.
-    cards.reserve(static_cast<std::size_t>(lines.Count() / 2 + 1));
-    PendingKeys pending(cards);
-    std::string scratch;
-    // Line 0 is the title, whatever it holds.
-    for (long i = 1; i < lines.Count(); ++i) {
+    LinesPrint Finish(std::size_t cards) const {
+        const std::uint64_t first = Mix(a_ ^ cards);
+        const std::uint64_t second = Mix(b_ ^ first);
+        LinesPrint print;
+        for (std::size_t i = 0; i < 8; ++i) {
+            print.bytes[i] = static_cast<std::uint8_t>(first >> (8 * i));
+            print.bytes[i + 8] = static_cast<std::uint8_t>(second >> (8 * i));
+        }
+        return print;
+    }
+
+private:
+    std::uint64_t a_ = 0x3c6ef372fe94f82bULL;
+    std::uint64_t b_ = 0xa54ff53a5f1d36f1ULL;
+};
+
+// Works out the keys of cards [first, end), walking their lines again.
+void WorkOutKeys(LineList& lines, std::vector<StudyCard>& cards, std::size_t first, std::size_t end,
+                 PendingKeys& pending, std::string& scratch) {
+    std::size_t card = first;
+    for (long i = cards[first].questionLine; i < cards[end - 1].endLine; ++i) {
         lines.SetListIndex(i);
         const std::string_view line = lines.Text();
         if (line.size() < 2 || line[1] != '-') {
@@ -372,11 +402,10 @@ std::vector<StudyCard> CardsOf(LineList& lines) {
         }
         std::string& text = pending.Text();
         if (line[0] == 'Q') {
-            pending.StartCard();
-            cards.push_back({i, i + 1, {}});
+            card = i == cards[first].questionLine ? first : card + 1;
+            pending.StartCard(card);
             text.append("q ");
-        } else if ((line[0] == 'A' || line[0] == 'P') && !cards.empty()) {
-            cards.back().endLine = i + 1;
+        } else if (line[0] == 'A' || line[0] == 'P') {
             text.append(line[0] == 'A' ? "\na " : "\np ");
         } else {
             continue;
@@ -385,9 +414,76 @@ std::vector<StudyCard> CardsOf(LineList& lines) {
             AppendNormalised(line, scratch, text);
         }
     }
+}
+
+}  // namespace
+
+StudyCards ReadStudyCards(LineList& lines, const KnownCards& known) {
+    // The list's own selection moves on one line at a time, reading each
+    // line where the one before ended; asked for by its index, a line is
+    // looked for from the start of its block, and a copy of the list would
+    // cost as much as its load (review_on_ratio).
+    const long selected = lines.ListIndex();
+    StudyCards read;
+    std::vector<StudyCard>& cards = read.cards;
+    // Room for a card every other line, the most a study of questions
+    // with an answer each has: what is never filled is never touched, and
+    // costs no memory.
+    cards.reserve(static_cast<std::size_t>(lines.Count() / 2 + 1));
+
+    // First where the cards lie and the print of each run: a pass over
+    // the lines that only hashes them, several times quicker than working
+    // out their keys, which is left for the runs that changed.
+    PrintOfLines print;
+    const auto endRun = [&] {
+        const std::size_t first = read.prints.size() * kCardsPerPrint;
+        read.prints.push_back(print.Finish(cards.size() - first));
+        print = PrintOfLines();
+    };
+    // Line 0 is the title, whatever it holds.
+    for (long i = 1; i < lines.Count(); ++i) {
+        lines.SetListIndex(i);
+        const std::string_view line = lines.Text();
+        if (line.size() < 2 || line[1] != '-') {
+            continue;
+        }
+        if (line[0] == 'Q') {
+            if (!cards.empty() && cards.size() % kCardsPerPrint == 0) {
+                endRun();
+            }
+            cards.push_back({i, i + 1, {}});
+        } else if ((line[0] == 'A' || line[0] == 'P') && !cards.empty()) {
+            cards.back().endLine = i + 1;
+        } else {
+            continue;
+        }
+        print.Add(line);
+    }
+    if (!cards.empty()) {
+        endRun();
+    }
+
+    PendingKeys pending(cards);
+    std::string scratch;
+    for (std::size_t run = 0; run < read.prints.size(); ++run) {
+        const std::size_t first = run * kCardsPerPrint;
+        const std::size_t end = std::min(cards.size(), first + kCardsPerPrint);
+        if (run < known.prints.size() && known.prints[run] == read.prints[run] &&
+            end <= known.keys.size()) {
+            for (std::size_t card = first; card < end; ++card) {
+                cards[card].key = known.keys[card];
+            }
+        } else {
+            WorkOutKeys(lines, cards, first, end, pending, scratch);
+        }
+    }
     pending.Finish();
     lines.SetListIndex(selected);
-    return cards;
+    return read;
+}
+
+std::vector<StudyCard> CardsOf(LineList& lines) {
+    return ReadStudyCards(lines).cards;
 }
 
 std::vector<StudyCard> CardsOf(const LineList& lines) {

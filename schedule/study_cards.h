@@ -63,6 +63,43 @@ struct StudyCard {
 std::vector<StudyCard> CardsOf(LineList& lines);
 std::vector<StudyCard> CardsOf(const LineList& lines);
 
+// Review notes a study's cards by parts of this many.
+inline constexpr std::size_t kCardsPerPart = 128;
+
+// The lines of each run of this many cards have a print, so that a run
+// whose lines are as they were has the keys it had without their being
+// worked out again.
+inline constexpr std::size_t kCardsPerPrint = 16;
+static_assert(kCardsPerPart % kCardsPerPrint == 0);
+
+// A hash of the lines of a run of cards as the study holds them, before
+// anything is normalised, and of how many cards they make: runs with the
+// same print have the same lines, and so the same keys. 128 bits, as a
+// key has.
+struct LinesPrint {
+    std::array<std::uint8_t, 16> bytes{};
+
+    friend bool operator==(const LinesPrint&, const LinesPrint&) = default;
+};
+
+// What review noted of a study's cards: their keys in their order, and the
+// print of each run of kCardsPerPrint.
+struct KnownCards {
+    std::span<const CardKey> keys;
+    std::span<const LinesPrint> prints;
+};
+
+struct StudyCards {
+    std::vector<StudyCard> cards;
+    std::vector<LinesPrint> prints;  // of each run of kCardsPerPrint cards
+};
+
+// The cards of a study as CardsOf gives them, and the prints of their
+// runs. A run whose print `known` has in the same place has its keys from
+// there; the keys of the others are worked out. It walks the list's own
+// selection and puts it back.
+StudyCards ReadStudyCards(LineList& lines, const KnownCards& known = {});
+
 // The lines the card shows, in List1: its question, then each answer and
 // picture, in order.
 std::vector<long> ShownLines(const LineList& lines, const StudyCard& card);

@@ -90,7 +90,7 @@ std::string Note(ProgressStore& store, const std::string& study,
     const SeenStudy before = store.ReadSeenStudy(study);
     return store.RememberCards(
         study, before,
-        {cards, dues, before.changes, [&](std::size_t i) { return texts[i]; }, true},
+        {cards, {}, dues, before.changes, [&](std::size_t i) { return texts[i]; }, true},
         takeOvers);
 }
 
@@ -129,7 +129,7 @@ TEST(ProgressStoreTest, RememberingAgainKeepsExactlyTheStudyAsItIsNow) {
     const std::vector<TimeMs> dues(2, kNoProgress);
     ASSERT_EQ(store->RememberCards(
                   "study", before,
-                  {cards, dues, before.changes, [&](std::size_t i) { return texts[i]; }}, {}),
+                  {cards, {}, dues, before.changes, [&](std::size_t i) { return texts[i]; }}, {}),
               "");
     EXPECT_EQ(AskSqlite(program / std::string(kProgressFileName),
                         "SELECT position, text FROM study_card ORDER BY position;"),
