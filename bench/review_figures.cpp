@@ -112,31 +112,34 @@ void ReviewOnFigure(const fs::path& work, const ReportFigure& report) {
         Clock platform;
         ReviewState review;
         StartReview(state, review, *store, platform, "things");
-        // Every card graded once, written straight into the table: a hundred
-        // thousand transactions would take the benchmark minutes. Each row
-        // is a change of progress, as a grade's is.
+        // Every card graded once, written straight into the tables, the
+        // card's progress and the grade in the log: a hundred thousand
+        // transactions would take the benchmark minutes.
         sqlite3* db = nullptr;
         sqlite3_open((folder / std::string(kProgressFileName)).c_str(), &db);
         Exec(db, "BEGIN");
         sqlite3_stmt* insert = nullptr;
-        sqlite3_prepare_v2(
-            db,
-            "INSERT INTO progress(card, state, due, stability, difficulty, "
-            "elapsed_days, scheduled_days, learning_steps, reps, lapses, "
-            "last_review, changed) VALUES (?, 2, ?, 10.0, 5.0, 3, 10, 0, 3, 0, ?, ?)",
-            -1, &insert, nullptr);
+        sqlite3_prepare_v2(db,
+                           "INSERT INTO progress VALUES (?, 2, ?, 10.0, 5.0, 3, 10, 0, 3, 0, ?)",
+                           -1, &insert, nullptr);
+        sqlite3_stmt* log = nullptr;
+        sqlite3_prepare_v2(db, "INSERT INTO review_log VALUES (NULL, ?, 'things', ?, 3, 3, 2, 2)",
+                           -1, &log, nullptr);
         std::mt19937 random(1);
         std::uniform_int_distribution<TimeMs> due(kNow - 5 * kDayMs, kNow + 30 * kDayMs);
-        std::int64_t changes = 0;
         for (const StudyCard& card : review.cards) {
             sqlite3_bind_blob(insert, 1, card.key.bytes.data(), 16, SQLITE_TRANSIENT);
             sqlite3_bind_int64(insert, 2, due(random));
             sqlite3_bind_int64(insert, 3, kNow - 10 * kDayMs);
-            sqlite3_bind_int64(insert, 4, ++changes);
             sqlite3_step(insert);
             sqlite3_reset(insert);
+            sqlite3_bind_blob(log, 1, card.key.bytes.data(), 16, SQLITE_TRANSIENT);
+            sqlite3_bind_int64(log, 2, kNow - 10 * kDayMs);
+            sqlite3_step(log);
+            sqlite3_reset(log);
         }
         sqlite3_finalize(insert);
+        sqlite3_finalize(log);
         Exec(db, "COMMIT");
         sqlite3_close(db);
         // Review turned on again notes the grades with the study; then a
@@ -206,10 +209,7 @@ void StatisticsFigure(const fs::path& work, const ReportFigure& report) {
     sqlite3_open((folder / std::string(kProgressFileName)).c_str(), &db);
     Exec(db, "BEGIN");
     sqlite3_stmt* progress = nullptr;
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO progress(card, state, due, stability, difficulty, "
-                       "elapsed_days, scheduled_days, learning_steps, reps, lapses, last_review) "
-                       "VALUES (?, ?, ?, 10.0, 5.0, 3, 10, 0, 3, 0, ?)",
+    sqlite3_prepare_v2(db, "INSERT INTO progress VALUES (?, ?, ?, 10.0, 5.0, 3, 10, 0, 3, 0, ?)",
                        -1, &progress, nullptr);
     sqlite3_stmt* roster = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO study_card VALUES ('bench', ?, ?, 'q')", -1, &roster,

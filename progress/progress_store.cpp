@@ -57,15 +57,19 @@ constexpr const char* kMigrations[] = {
            state_after INTEGER NOT NULL);
        CREATE INDEX review_log_by_study ON review_log(study, time);
        CREATE INDEX review_log_by_time ON review_log(time);)",
-    // Each change of a card's progress is counted, so that what changed
-    // since a study was noted is found through the index; and each study's
-    // card keys and dues are kept in parts of kCardsPerPart cards.
-    R"(ALTER TABLE progress ADD COLUMN changed INTEGER NOT NULL DEFAULT 0;
-       CREATE INDEX progress_by_change ON progress(changed, due);
+    // Each study's card keys and dues in parts of kCardsPerPart cards, as
+    // of the reviews and the progress taken over until then: a progress
+    // changes only through a grade, which the log keeps, or a card that
+    // takes over another's, which progress_taken_over keeps, and what
+    // changed since the notes is found by their ids.
+    R"(CREATE TABLE progress_taken_over(
+           id INTEGER PRIMARY KEY,
+           card BLOB NOT NULL);
        CREATE TABLE study_seen(
            study TEXT PRIMARY KEY,
            cards INTEGER NOT NULL,
-           changes INTEGER NOT NULL);
+           reviews INTEGER NOT NULL,
+           take_overs INTEGER NOT NULL);
        CREATE TABLE study_seen_part(
            study TEXT NOT NULL,
            first INTEGER NOT NULL,
@@ -107,9 +111,6 @@ TimeMs GetDue(const std::uint8_t* bytes) {
     }
     return static_cast<TimeMs>(value);
 }
-
-// The next count of progress changes, for the row being written.
-constexpr const char* kNextChange = "(SELECT ifnull(max(changed), 0) + 1 FROM progress)";
 
 // A prepared statement, finalised when it goes.
 class Statement {
@@ -206,6 +207,10 @@ public:
 private:
     sqlite3* db_;
 };
+
+ProgressChanges Earlier(const ProgressChanges& a, const ProgressChanges& b) {
+    return {std::min(a.reviews, b.reviews), std::min(a.takeOvers, b.takeOvers)};
+}
 
 bool IsDamage(int code) {
     const int primary = code & 0xff;
@@ -500,14 +505,18 @@ std::vector<RememberedCard> ProgressStore::CardsLastSeen(std::string_view study)
 
 SeenStudy ProgressStore::ReadSeen(std::string_view study) {
     SeenStudy seen;
-    Statement latest(db_, "SELECT ifnull(max(changed), 0) FROM progress");
-    seen.changes = latest.Step() == SQLITE_ROW ? latest.Int(0) : 0;
+    Statement latest(db_,
+                     "SELECT (SELECT ifnull(max(id), 0) FROM review_log), (SELECT "
+                     "ifnull(max(id), 0) FROM progress_taken_over)");
+    if (latest.Step() == SQLITE_ROW) {
+        seen.changes = {latest.Int(0), latest.Int(1)};
+    }
 
-    Statement header(db_, "SELECT cards, changes FROM study_seen WHERE study = ?");
+    Statement header(db_, "SELECT cards, reviews, take_overs FROM study_seen WHERE study = ?");
     header.Bind(1, study);
     if (header.Step() == SQLITE_ROW) {
         const auto cards = static_cast<std::size_t>(std::max<std::int64_t>(0, header.Int(0)));
-        seen.notedChanges = header.Int(1);
+        seen.notedChanges = {header.Int(1), header.Int(2)};
         seen.keys.resize(cards);
         seen.dues.resize(cards);
         Statement parts(db_,
@@ -538,8 +547,12 @@ SeenStudy ProgressStore::ReadSeen(std::string_view study) {
         }
         seen.whole = sound && filled == cards;
         if (seen.whole) {
-            Statement changed(db_, "SELECT card, due FROM progress WHERE changed > ?");
-            changed.Bind(1, seen.notedChanges);
+            Statement changed(db_,
+                              "SELECT card, due FROM progress WHERE card IN (SELECT card FROM "
+                              "review_log WHERE id > ?1 UNION SELECT card FROM "
+                              "progress_taken_over WHERE id > ?2)");
+            changed.Bind(1, seen.notedChanges.reviews);
+            changed.Bind(2, seen.notedChanges.takeOvers);
             while (changed.Step() == SQLITE_ROW) {
                 seen.changedSince.emplace_back(changed.Key(0), changed.Int(1));
             }
@@ -632,22 +645,27 @@ std::string ProgressStore::RememberCards(
         }
     }
     if (code == SQLITE_OK) {
+        // A place noted before has its row, changed where it is.
+        Statement update(db_,
+                         "UPDATE study_card SET card = ?3, text = ?4 WHERE study = ?1 AND "
+                         "position = ?2");
         Statement insert(db_,
                          "INSERT OR REPLACE INTO study_card(study, position, card, text) VALUES "
-                         "(?, ?, ?, ?)");
+                         "(?1, ?2, ?3, ?4)");
         for (std::size_t place = 0; place < count && code == SQLITE_OK; ++place) {
             const CardKey& key = now.cards[place].key;
             if (place < last.keys.size() && last.keys[place] == key) {
                 continue;
             }
-            insert.Bind(1, study);
-            insert.Bind(2, static_cast<std::int64_t>(place));
-            insert.Bind(3, key);
-            insert.Bind(4, now.textOf(place));
-            if (insert.Step() != SQLITE_DONE) {
+            Statement& write = place < last.keys.size() ? update : insert;
+            write.Bind(1, study);
+            write.Bind(2, static_cast<std::int64_t>(place));
+            write.Bind(3, key);
+            write.Bind(4, now.textOf(place));
+            if (write.Step() != SQLITE_DONE) {
                 fail();
             }
-            insert.Reset();
+            write.Reset();
         }
     }
 
@@ -666,8 +684,8 @@ std::string ProgressStore::RememberCards(
     // for, so a part not written holds dues of the count last noted, and a
     // part written dues of now.changes: the header says the older.
     const bool allWritten = !last.whole;
-    const std::int64_t noted =
-        now.duesToo || allWritten ? now.changes : std::min(now.changes, last.notedChanges);
+    const ProgressChanges noted =
+        now.duesToo || allWritten ? now.changes : Earlier(now.changes, last.notedChanges);
     if (code == SQLITE_OK) {
         Statement update(db_,
                          "UPDATE study_seen_part SET keys = ?3, dues = ?4, prints = ?5 WHERE "
@@ -721,11 +739,12 @@ std::string ProgressStore::RememberCards(
     }
     if (code == SQLITE_OK) {
         Statement header(db_,
-                         "INSERT OR REPLACE INTO study_seen(study, cards, changes) VALUES (?, ?, "
-                         "?)");
+                         "INSERT OR REPLACE INTO study_seen(study, cards, reviews, take_overs) "
+                         "VALUES (?, ?, ?, ?)");
         header.Bind(1, study);
         header.Bind(2, static_cast<std::int64_t>(count));
-        header.Bind(3, noted);
+        header.Bind(3, noted.reviews);
+        header.Bind(4, noted.takeOvers);
         if (header.Step() != SQLITE_DONE) {
             fail();
         }
@@ -733,16 +752,19 @@ std::string ProgressStore::RememberCards(
     if (code == SQLITE_OK) {
         // The old key keeps its progress too: the card may come back as it was.
         Statement copy(db_, std::string("INSERT OR REPLACE INTO progress(card, ") +
-                                kProgressColumns + ", changed) SELECT ?, " + kProgressColumns +
-                                ", " + kNextChange + " FROM progress WHERE card = ?");
+                                kProgressColumns + ") SELECT ?, " + kProgressColumns +
+                                " FROM progress WHERE card = ?");
+        Statement mark(db_, "INSERT INTO progress_taken_over(card) VALUES (?)");
         for (const auto& [from, to] : takeOvers) {
             copy.Bind(1, to);
             copy.Bind(2, from);
-            if (copy.Step() != SQLITE_DONE) {
+            mark.Bind(1, to);
+            if (copy.Step() != SQLITE_DONE || mark.Step() != SQLITE_DONE) {
                 fail();
                 break;
             }
             copy.Reset();
+            mark.Reset();
         }
     }
     if (code == SQLITE_OK) {
@@ -777,9 +799,8 @@ std::string ProgressStore::RecordGrade(const LoggedReview& review, const CardPro
         code = log.Step() == SQLITE_DONE ? SQLITE_OK : sqlite3_extended_errcode(db_);
     }
     if (code == SQLITE_OK) {
-        Statement save(
-            db_, std::string("INSERT OR REPLACE INTO progress(card, ") + kProgressColumns +
-                     ", changed) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, " + kNextChange + ")");
+        Statement save(db_, std::string("INSERT OR REPLACE INTO progress(card, ") +
+                                kProgressColumns + ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         save.Bind(1, review.card);
         save.Bind(2, static_cast<std::int64_t>(after.state));
         save.Bind(3, after.due);

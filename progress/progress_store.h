@@ -55,12 +55,22 @@ struct RememberedCard {
     std::string text;
 };
 
+// How far the progress had come: the grades in the log and the cards that
+// took over another's progress, each by the id of the last. Nothing else
+// changes a card's progress.
+struct ProgressChanges {
+    std::int64_t reviews = 0;
+    std::int64_t takeOvers = 0;
+
+    friend bool operator==(const ProgressChanges&, const ProgressChanges&) = default;
+};
+
 // What review noted of a study's cards when it last saw it: their keys in
 // their order and the due time of each, kept in a few rows of many cards
 // each so that a study of a hundred thousand cards is read in a
 // millisecond, where a row for each card took tens (review_on_ratio). The
-// dues are those of a count of progress changes that the store keeps;
-// what changed after it comes with them.
+// dues are those of the progress as far as it had come then; what changed
+// since comes with them.
 struct SeenStudy {
     // Whether the study's keys and dues came in one piece. A study that
     // review last saw before they were kept so (in a database of schema
@@ -72,11 +82,11 @@ struct SeenStudy {
     // Each card whose progress changed since the dues were noted, with its
     // due now, whether or not the study has it.
     std::vector<std::pair<CardKey, TimeMs>> changedSince;
-    // The count of progress changes when this was read: the dues and
+    // How far the progress had come when this was read: the dues and
     // changedSince together are the progress as it was then.
-    std::int64_t changes = 0;
-    // The count that the noted dues take in, before changedSince.
-    std::int64_t notedChanges = 0;
+    ProgressChanges changes;
+    // How far the noted dues take it, before changedSince.
+    ProgressChanges notedChanges;
 };
 
 // A study's cards as review sees them now, for the store to note.
@@ -84,7 +94,7 @@ struct StudyNote {
     std::span<const StudyCard> cards;
     std::span<const LinesPrint> prints;  // of each run of kCardsPerPrint cards
     std::span<const TimeMs> dues;        // of each card, kNoProgress for none
-    std::int64_t changes = 0;            // the count of changes the dues take in
+    ProgressChanges changes;             // how far the dues take the progress
     // The normalised text of the card at a place, asked for only of the
     // places whose card changed.
     std::function<std::string(std::size_t)> textOf;

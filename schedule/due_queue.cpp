@@ -11,83 +11,79 @@
 
 namespace larkspan {
 
-namespace {
-
-constexpr TimeMs kNotSeen = INT64_MIN;
-
-// The cards seen that are due before `end`: one pass over them all, which
-// is asked for when review turns on and when nothing is due.
-std::size_t SeenDueBefore(const std::vector<TimeMs>& dueOf, TimeMs end) {
-    return static_cast<std::size_t>(std::count_if(
-        dueOf.begin(), dueOf.end(), [&](TimeMs due) { return due != kNotSeen && due < end; }));
-}
-
-}  // namespace
-
 DueQueue::DueQueue(int newCardsPerDay, int newToday)
     : newCardsPerDay_(newCardsPerDay), newToday_(newToday) {}
 
 void DueQueue::AddSeen(std::size_t card, TimeMs due) {
-    if (dueOf_.size() <= card) {
-        dueOf_.resize(card + 1, kNotSeen);
-    }
-    dueOf_[card] = due;
+    TakeSeen(card);
     seen_.emplace_back(due, card);
     std::push_heap(seen_.begin(), seen_.end(), std::greater<>());
-    DropStale();
 }
 
 void DueQueue::AddSeen(std::vector<Entry> cards, TimeMs soon) {
-    std::size_t last = 0;
-    for (const Entry& entry : cards) {
-        last = std::max(last, entry.second);
-    }
-    if (!cards.empty() && dueOf_.size() <= last) {
-        dueOf_.resize(last + 1, kNotSeen);
-    }
-    for (const auto& [due, card] : cards) {
-        dueOf_[card] = due;
-    }
     // What was put off before is put in order now: one list of later cards
-    // keeps its first.
-    seen_.insert(seen_.end(), later_.begin(), later_.end());
-    later_.clear();
-    for (const Entry& entry : cards) {
-        if (entry.first < soon) {
-            seen_.push_back(entry);
-        } else {
-            if (later_.empty() || entry < laterFirst_) {
-                laterFirst_ = entry;
-            }
-            later_.push_back(entry);
-        }
-    }
+    // keeps its first. The later ones stay where they are, in `cards`.
+    OrderLater();
+    const auto soonOnes = std::partition(cards.begin(), cards.end(),
+                                         [&](const Entry& entry) { return entry.first >= soon; });
+    seen_.insert(seen_.end(), soonOnes, cards.end());
+    cards.erase(soonOnes, cards.end());
+    later_ = std::move(cards);
+    laterFirst_ =
+        static_cast<std::size_t>(std::min_element(later_.begin(), later_.end()) - later_.begin());
     std::make_heap(seen_.begin(), seen_.end(), std::greater<>());
-    DropStale();
 }
 
-std::optional<DueQueue::Entry> DueQueue::First() const {
-    if (seen_.empty()) {
-        return later_.empty() ? std::nullopt : std::optional(laterFirst_);
-    }
-    return later_.empty() ? seen_.front() : std::min(seen_.front(), laterFirst_);
-}
-
-void DueQueue::DropStale() {
-    if (!later_.empty() && !Current(laterFirst_)) {
+void DueQueue::OrderLater() {
+    if (!later_.empty()) {
         seen_.insert(seen_.end(), later_.begin(), later_.end());
         later_.clear();
         std::make_heap(seen_.begin(), seen_.end(), std::greater<>());
     }
-    while (!seen_.empty() && !Current(seen_.front())) {
+}
+
+std::optional<DueQueue::Entry> DueQueue::First() const {
+    if (later_.empty()) {
+        return seen_.empty() ? std::nullopt : std::optional(seen_.front());
+    }
+    return seen_.empty() ? later_[laterFirst_] : std::min(seen_.front(), later_[laterFirst_]);
+}
+
+bool DueQueue::TakeSeen(std::size_t card) {
+    const std::optional<Entry> first = First();
+    if (first && first->second == card && !seen_.empty() && seen_.front() == *first) {
         std::pop_heap(seen_.begin(), seen_.end(), std::greater<>());
         seen_.pop_back();
+        return true;
     }
+    const auto isCard = [&](const Entry& entry) { return entry.second == card; };
+    if (const auto at = std::find_if(later_.begin(), later_.end(), isCard); at != later_.end()) {
+        later_.erase(at);
+        OrderLater();
+        return true;
+    }
+    // Out of turn: looked for.
+    if (const auto at = std::find_if(seen_.begin(), seen_.end(), isCard); at != seen_.end()) {
+        seen_.erase(at);
+        std::make_heap(seen_.begin(), seen_.end(), std::greater<>());
+        return true;
+    }
+    return false;
 }
 
 void DueQueue::AddNew(std::size_t card) {
     newCards_.push_back(card);
 }
+
+namespace {
+
+// The cards of `seen` that are due before `end`.
+std::size_t DueBefore(const std::vector<std::pair<TimeMs, std::size_t>>& seen, TimeMs end) {
+    return static_cast<std::size_t>(std::count_if(
+        seen.begin(), seen.end(), [&](const auto& entry) { return entry.first < end; }));
+}
+
+}  // namespace
 
 bool DueQueue::NewAllowed() const {
     return newToday_ < newCardsPerDay_ && nextNew_ < newCards_.size();
@@ -104,12 +100,12 @@ std::optional<std::size_t> DueQueue::Next(TimeMs now) const {
 }
 
 void DueQueue::Graded(std::size_t card, TimeMs due) {
-    // A card seen before goes in anew below, and its old entry goes stale.
-    const bool seen = card < dueOf_.size() && dueOf_[card] != kNotSeen;
-    if (!seen && nextNew_ < newCards_.size() && newCards_[nextNew_] == card) {
+    if (TakeSeen(card)) {
+        // Seen before: it goes in again below.
+    } else if (nextNew_ < newCards_.size() && newCards_[nextNew_] == card) {
         ++nextNew_;
         ++newToday_;
-    } else if (!seen) {
+    } else {
         // A new card out of turn: it leaves the new cards wherever it is.
         const auto at = std::find(newCards_.begin() + static_cast<std::ptrdiff_t>(nextNew_),
                                   newCards_.end(), card);
@@ -118,11 +114,12 @@ void DueQueue::Graded(std::size_t card, TimeMs due) {
             ++newToday_;
         }
     }
-    AddSeen(card, due);
+    seen_.emplace_back(due, card);
+    std::push_heap(seen_.begin(), seen_.end(), std::greater<>());
 }
 
 std::size_t DueQueue::DueCount(TimeMs now) const {
-    const std::size_t seenDue = SeenDueBefore(dueOf_, now + 1);
+    const std::size_t seenDue = DueBefore(seen_, now + 1) + DueBefore(later_, now + 1);
     const std::size_t newDue =
         std::min(NewLeft(), static_cast<std::size_t>(std::max(0, newCardsPerDay_ - newToday_)));
     return seenDue + newDue;
@@ -146,7 +143,7 @@ std::optional<DueQueue::Upcoming> DueQueue::NextDueDay(TimeMs now) const {
         }
     }
     const TimeMs end = LocalDays(when, 1).StartOf(1);
-    std::size_t count = SeenDueBefore(dueOf_, end);
+    std::size_t count = DueBefore(seen_, end) + DueBefore(later_, end);
     if (newTomorrow && days.DayOf(when) == 1) {
         count += std::min(NewLeft(), static_cast<std::size_t>(newCardsPerDay_));
     }

@@ -68,26 +68,25 @@ private:
     using Entry = std::pair<TimeMs, std::size_t>;  // (due, card)
 
     bool NewAllowed() const;
-    bool Current(const Entry& entry) const { return dueOf_[entry.second] == entry.first; }
     // Of the cards seen, the one due first.
     std::optional<Entry> First() const;
-    // Takes the entries of cards graded since off the top of the heap, and
-    // puts the later cards in it once the first of them was graded.
-    void DropStale();
+    // Takes the card out of the cards seen; false when it is none of them.
+    bool TakeSeen(std::size_t card);
+    // Puts the later cards in the heap.
+    void OrderLater();
 
     int newCardsPerDay_;
     int newToday_;
-    // The cards seen before, soonest due on top, each (due, card). A
-    // card graded again goes in anew, and its old entry stays below until
-    // it comes to the top: a study's cards all go in when review turns on,
-    // and a heap is made of them in one pass, where a sorted set would
-    // allocate and place each (review_on_ratio). The top is always current.
+    // The cards seen before, each (due, card): a heap of them, soonest due
+    // on top, and cards due later in no order but the first. A study's
+    // cards all go in when review turns on: a heap is made in one pass,
+    // where a sorted set would allocate and place each, and most cards
+    // are due on later days, which are put in order only once one of them
+    // comes first (review_on_ratio). The card graded is the first, and
+    // comes off the top.
     std::vector<Entry> seen_;
-    // Cards due later than all of those in seen_, in no order but the
-    // first, which is always current.
     std::vector<Entry> later_;
-    Entry laterFirst_{};
-    std::vector<TimeMs> dueOf_;  // by card, for the cards seen
+    std::size_t laterFirst_ = 0;  // in later_, when it has any
     std::vector<std::size_t> newCards_;
     std::size_t nextNew_ = 0;
 };

@@ -175,8 +175,12 @@ TEST(ProgressStoreTest, AStudysNotesComeBackAsNotedWithWhatWasGradedSince) {
         ASSERT_EQ(seen.dues[i], dues[i]) << "card " << i;
     }
     const TimeMs graded = kNow + 10 * kMinuteMs;
-    EXPECT_EQ(seen.changedSince, (std::vector<std::pair<CardKey, TimeMs>>{
-                                     {KeyOf("q card 7"), graded}, {KeyOf("q elsewhere"), graded}}));
+    std::vector<std::pair<CardKey, TimeMs>> changed = seen.changedSince;
+    std::vector<std::pair<CardKey, TimeMs>> expected = {{KeyOf("q card 7"), graded},
+                                                        {KeyOf("q elsewhere"), graded}};
+    std::sort(changed.begin(), changed.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(changed, expected);
     EXPECT_EQ(AskSqlite(program / std::string(kProgressFileName),
                         "SELECT cards FROM study_seen; SELECT first, length(keys), length(dues) "
                         "FROM study_seen_part ORDER BY first; SELECT count(*) FROM study_card;"),
