@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "progress/tests/schema_version_1.h"
 #include "progress/tests/sqlite_tool.h"
 #include "testing/child_process.h"
 #include "testing/row_name.h"
@@ -294,39 +295,6 @@ TEST(ProgressStoreTest, ADatabaseOfANewerVersionIsNotWritten) {
     EXPECT_EQ(AskSqlite(file, "PRAGMA user_version; SELECT count(*) FROM review_log;"), "7\n1\n");
 }
 
-// The tables of schema version 1, as that version made them.
-constexpr const char* kSchemaVersion1 = R"(
-    CREATE TABLE progress(
-        card BLOB PRIMARY KEY,
-        state INTEGER NOT NULL,
-        due INTEGER NOT NULL,
-        stability REAL NOT NULL,
-        difficulty REAL NOT NULL,
-        elapsed_days INTEGER NOT NULL,
-        scheduled_days INTEGER NOT NULL,
-        learning_steps INTEGER NOT NULL,
-        reps INTEGER NOT NULL,
-        lapses INTEGER NOT NULL,
-        last_review INTEGER) WITHOUT ROWID;
-    CREATE TABLE study_card(
-        study TEXT NOT NULL,
-        position INTEGER NOT NULL,
-        card BLOB NOT NULL,
-        text TEXT NOT NULL,
-        PRIMARY KEY(study, position)) WITHOUT ROWID;
-    CREATE TABLE review_log(
-        id INTEGER PRIMARY KEY,
-        card BLOB NOT NULL,
-        study TEXT NOT NULL,
-        time INTEGER NOT NULL,
-        grade INTEGER NOT NULL,
-        elapsed_days INTEGER NOT NULL,
-        state_before INTEGER NOT NULL,
-        state_after INTEGER NOT NULL);
-    CREATE INDEX review_log_by_study ON review_log(study, time);
-    CREATE INDEX review_log_by_time ON review_log(time);
-    PRAGMA user_version = 1;)";
-
 std::string HexOf(const std::string& text) {
     return "X'" + KeyOf(text).Hex() + "'";
 }
@@ -408,6 +376,37 @@ const MigrationRow kMigrationRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, MigrationTest, ::testing::ValuesIn(kMigrationRows), RowName());
+
+// Noted for the keys alone, a part keeps the dues it is given, and the
+// notes say how far they take the progress no further than the parts not
+// written: what was graded since is read again.
+TEST(ProgressStoreTest, NotesOfTheKeysAloneLeaveWhatWasGradedSinceToBeReadAgain) {
+    TempFolder program;
+    const auto store = ProgressStore::Open(program.path(), kNow);
+    std::vector<std::string> texts;
+    for (int i = 0; i < 300; ++i) {
+        texts.push_back("q card " + std::to_string(i));
+    }
+    ASSERT_EQ(Note(*store, "study", texts), "");
+    ASSERT_EQ(GradeNewCard(*store, "q card 7"), "");
+    texts[200] = "q card two hundred";
+    const std::vector<StudyCard> cards = CardsOfTexts(texts);
+    std::vector<TimeMs> dues(cards.size(), kNoProgress);
+    dues[201] = kNow;
+    const SeenStudy before = store->ReadSeenStudy("study");
+    ASSERT_EQ(before.changedSince.size(), 1u);
+    ASSERT_EQ(
+        store->RememberCards(
+            "study", before,
+            {cards, {}, dues, before.changes, [&](std::size_t i) { return texts[i]; }, false}, {}),
+        "");
+    const SeenStudy after = store->ReadSeenStudy("study");
+    ASSERT_TRUE(after.whole);
+    EXPECT_EQ(after.keys[200], KeyOf("q card two hundred"));
+    EXPECT_EQ(after.dues[201], kNow);  // written with its part's keys
+    ASSERT_EQ(after.changedSince.size(), 1u);
+    EXPECT_EQ(after.changedSince[0].first, KeyOf("q card 7"));
+}
 
 // What the first schema held is read as it was: each card's progress, and
 // a study's cards from their rows, whose notes are then made whole.
