@@ -166,36 +166,50 @@ void ReviewOnFigure(const fs::path& work, const ReportFigure& report) {
                   fs::copy_options::overwrite_existing);
     WriteCards(folder / "default.ini", kCards, true);
 
-    Form1State loaded;
-    LoadStudy(loaded, folder);
-    Clock platform;
+    // Turning review on, each time from a copy of the database as it was
+    // before, against loading the study as it is now.
+    const auto compare = [&](std::size_t& matched) {
+        Form1State loaded;
+        LoadStudy(loaded, folder);
+        Clock platform;
+        return Alternate(
+            11,
+            [&] {
+                fs::remove(folder / (std::string(kProgressFileName) + "-wal"));
+                fs::remove(folder / (std::string(kProgressFileName) + "-shm"));
+                fs::copy_file(folder / "seen.sqlite", folder / std::string(kProgressFileName),
+                              fs::copy_options::overwrite_existing);
+                const auto store = ProgressStore::Open(folder, kNow);
+                ReviewState review;
+                bool on = false;
+                const double seconds =
+                    Time([&] { on = StartReview(loaded, review, *store, platform, "things"); });
+                matched = static_cast<std::size_t>(
+                    std::count_if(review.due.begin(), review.due.end(),
+                                  [](TimeMs due) { return due != kNoProgress; }));
+                return on ? seconds : NAN;
+            },
+            [&] {
+                Form1State state;
+                return Time([&] { LoadStudy(state, folder); });
+            });
+    };
     std::size_t matched = 0;
-    const Comparison c = Alternate(
-        11,
-        [&] {
-            fs::remove(folder / (std::string(kProgressFileName) + "-wal"));
-            fs::remove(folder / (std::string(kProgressFileName) + "-shm"));
-            fs::copy_file(folder / "seen.sqlite", folder / std::string(kProgressFileName),
-                          fs::copy_options::overwrite_existing);
-            const auto store = ProgressStore::Open(folder, kNow);
-            ReviewState review;
-            bool on = false;
-            const double seconds =
-                Time([&] { on = StartReview(loaded, review, *store, platform, "things"); });
-            matched = static_cast<std::size_t>(
-                std::count_if(review.due.begin(), review.due.end(),
-                              [](TimeMs due) { return due != kNoProgress; }));
-            return on ? seconds : NAN;
-        },
-        [&] {
-            Form1State state;
-            return Time([&] { LoadStudy(state, folder); });
-        });
+    const Comparison edited = compare(matched);
     report("review_on_ratio",
            "review turned on for 100,000 cards, 100 edited (keys, matching, due queue), vs "
            "loading the study",
-           c.Ratio(), 1.5,
-           Describe(c, "ms", 1000) + ", " + std::to_string(matched) + " cards with progress");
+           edited.Ratio(), 1.5,
+           Describe(edited, "ms", 1000) + ", " + std::to_string(matched) + " cards with progress");
+    // The same study as review last saw it, the hundred grades since aside:
+    // what opening an unedited study costs.
+    WriteCards(folder / "default.ini", kCards, false);
+    const Comparison unedited = compare(matched);
+    report(
+        "review_on_unedited_ratio",
+        "review turned on for the same 100,000 cards unedited, vs loading the study",
+        unedited.Ratio(), 1.5,
+        Describe(unedited, "ms", 1000) + ", " + std::to_string(matched) + " cards with progress");
 }
 
 // The library's figures over a million logged reviews of 50,000 cards

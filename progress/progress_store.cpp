@@ -5,6 +5,7 @@
 #include "progress/progress_store.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -539,8 +540,12 @@ SeenStudy ProgressStore::ReadSeen(std::string_view study) {
                 seen.prints.resize(run + RunsOf(count));
                 std::memcpy(seen.prints[run].bytes.data(), prints.data(), prints.size());
                 std::memcpy(seen.keys[filled].bytes.data(), keys.data(), keys.size());
-                for (std::size_t i = 0; i < count; ++i) {
-                    seen.dues[filled + i] = GetDue(dues.data() + i * kDueBytes);
+                if constexpr (std::endian::native == std::endian::little) {
+                    std::memcpy(seen.dues.data() + filled, dues.data(), dues.size());
+                } else {
+                    for (std::size_t i = 0; i < count; ++i) {
+                        seen.dues[filled + i] = GetDue(dues.data() + i * kDueBytes);
+                    }
                 }
                 filled += count;
             }

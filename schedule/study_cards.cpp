@@ -351,8 +351,8 @@ private:
     std::string text_;
 };
 
-// The print of a run of cards' lines: each line hashed on its own, so that the
-// lines of a part are worked out side by side, and the lines' hashes then
+// The print of a run of cards' lines: each line hashed on its own, so that
+// the lines are worked out side by side, and the lines' hashes then
 // chained. A line's length goes first, so that no text slides from one
 // line to the next; the two lanes are taken through different steps, and
 // each line's hash is mixed whole before it is chained.

@@ -115,7 +115,8 @@ void AppendNormalisedLine(std::string_view line, std::string& out);
 CardKey KeyOfNormalisedText(std::string_view text);
 
 // The key of each of `texts`, as KeyOfNormalisedText gives it, into `keys`
-// (as many). Four texts at a time, which is four times as quick.
+// (as many), four texts side by side: some 1.6 times as quick as one after
+// another.
 void KeysOfNormalisedTexts(std::span<const std::string_view> texts, std::span<CardKey> keys);
 
 }  // namespace larkspan
