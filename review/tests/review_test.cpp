@@ -4,7 +4,9 @@
 
 #include "review/review.h"
 
+#include <csignal>
 #include <ctime>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -264,6 +266,47 @@ TEST_F(ReviewTest, ABigStudyEditedHereAndThereKeepsEachCardsProgress) {
         ASSERT_EQ(noted.dues[i], f.review.due[i]) << "card " << i;
     }
     EXPECT_EQ(noted.prints, ReadStudyCards(f.state.List1).prints);
+}
+
+// On a disk too full to note a study edited across, review goes on, and a
+// card edited since is graded from the progress it took over, though the
+// store could not keep that yet.
+TEST_F(ReviewTest, ACardThatTookOverProgressTheStoreCouldNotNoteIsGradedFromIt) {
+    std::vector<std::string> lines = {"TOPICS:"};
+    for (int i = 0; i < 2000; ++i) {
+        lines.push_back("Q-Question number " + std::to_string(i) + " about the topic");
+        lines.push_back("A-Answer " + std::to_string(i));
+    }
+    f.Load(lines);
+    ASSERT_TRUE(f.Start());
+    ASSERT_EQ(f.StepAndGrade(Grade::Again), GradeOutcome::Recorded);
+    StopReview(f.state, f.review);
+    f.store.reset();
+    // A card at the top moves every card's place, and the first is edited.
+    lines[2] += "!";
+    lines.insert(lines.begin() + 1, {"Q-A new first card", "A-New"});
+    f.Load(lines);
+    f.platform.nowMs += 10 * kMinuteMs;
+    const std::string failed = RunInChild([&](ChildChecks& checks) {
+        f.store = ProgressStore::Open(f.program.path(), 0);
+        ::signal(SIGXFSZ, SIG_IGN);
+        // Room for a grade in the log, not for the notes of 2,000 cards moved.
+        const rlim_t limit = 64 * 1024;
+        const rlimit small{limit, limit};
+        checks.Expect(::setrlimit(RLIMIT_FSIZE, &small) == 0, "the file size limit is set");
+        checks.Expect(f.Start(), "review goes on");
+        checks.Expect(
+            f.platform.messages.size() == 1 &&
+                f.platform.messages[0].text.find("could not be noted") != std::string::npos,
+            "a box says the cards could not be noted");
+        checks.Expect(f.ShownQuestion() == "Q-Question number 0 about the topic",
+                      "the edited card is due first: " + f.ShownQuestion());
+        checks.Expect(f.StepAndGrade(Grade::Good) == GradeOutcome::Recorded, "it is graded");
+        const std::vector<LoggedReview> log = f.store->ReviewLog();
+        checks.Expect(log.size() == 2 && log[1].before == CardState::Learning,
+                      "graded from the progress it took over");
+    });
+    EXPECT_EQ(failed, "");
 }
 
 // A study reviewed by a program of the first schema, whose database held a
