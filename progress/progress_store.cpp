@@ -83,9 +83,9 @@ static_assert(std::size(kMigrations) == kProgressSchemaVersion);
 
 // A part of a study's notes, of kCardsPerPart cards: their keys, 16 bytes
 // each, their dues, 8 bytes each, little endian, and the prints of their
-// runs of kCardsPerPrint. A row of a few kilobytes fits a page: a study of a hundred
-// thousand cards is read in under a thousand rows, and a card edited
-// rewrites one.
+// runs of kCardsPerPrint. A row of a few kilobytes fits a page: a study of
+// a hundred thousand cards is read in under a thousand rows, and a card
+// edited rewrites one.
 constexpr std::size_t kKeyBytes = sizeof(CardKey::bytes);
 static_assert(sizeof(CardKey) == kKeyBytes);
 constexpr std::size_t kPrintBytes = sizeof(LinesPrint::bytes);
@@ -97,6 +97,7 @@ std::size_t RunsOf(std::size_t cards) {
     return (cards + kCardsPerPrint - 1) / kCardsPerPrint;
 }
 constexpr std::size_t kDueBytes = 8;
+constexpr std::size_t kMostCardsReserved = std::size_t{1} << 22;
 
 void PutDue(TimeMs due, std::uint8_t* bytes) {
     const auto value = static_cast<std::uint64_t>(due);
@@ -518,8 +519,9 @@ SeenStudy ProgressStore::ReadSeen(std::string_view study) {
     if (header.Step() == SQLITE_ROW) {
         const auto cards = static_cast<std::size_t>(std::max<std::int64_t>(0, header.Int(0)));
         seen.notedChanges = {header.Int(1), header.Int(2)};
-        seen.keys.resize(cards);
-        seen.dues.resize(cards);
+        // Room as the header says, within reason: the parts must bear it out.
+        seen.keys.reserve(std::min<std::size_t>(cards, kMostCardsReserved));
+        seen.dues.reserve(std::min<std::size_t>(cards, kMostCardsReserved));
         Statement parts(db_,
                         "SELECT first, keys, dues, prints FROM study_seen_part WHERE study = ? "
                         "ORDER BY first");
@@ -536,6 +538,8 @@ SeenStudy ProgressStore::ReadSeen(std::string_view study) {
                     prints.size() == RunsOf(count) * kPrintBytes && filled + count <= cards &&
                     (count == kCardsPerPart || filled + count == cards);
             if (sound) {
+                seen.keys.resize(filled + count);
+                seen.dues.resize(filled + count);
                 const std::size_t run = seen.prints.size();
                 seen.prints.resize(run + RunsOf(count));
                 std::memcpy(seen.prints[run].bytes.data(), prints.data(), prints.size());
