@@ -4,6 +4,7 @@
 
 #include "bench/review_figures.h"
 
+#include <algorithm>
 #include <fstream>
 #include <random>
 #include <sqlite3.h>
@@ -94,9 +95,10 @@ void WriteCards(const fs::path& file, int cards, bool typos) {
 }
 
 // Review turned on for a study of 100,000 cards that review has seen and
-// graded, a hundred of them edited since: their keys, the matching of the
-// hundred edited ones, the due queue. Each run starts from a copy of the
-// database as it was before, so that each matches the same edits.
+// graded, a hundred of them graded again and a hundred edited since: their
+// keys, the matching of the hundred edited ones, the due queue, the study's
+// cards noted. Each run starts from a copy of the database as it was
+// before, so that each matches the same edits.
 void ReviewOnFigure(const fs::path& work, const ReportFigure& report) {
     const fs::path folder = work / "review-on";
     fs::remove_all(folder);
@@ -110,8 +112,9 @@ void ReviewOnFigure(const fs::path& work, const ReportFigure& report) {
         Clock platform;
         ReviewState review;
         StartReview(state, review, *store, platform, "things");
-        // Every card graded once, written straight into the table: a hundred
-        // thousand transactions would take the benchmark minutes.
+        // Every card graded once, written straight into the tables, the
+        // card's progress and the grade in the log: a hundred thousand
+        // transactions would take the benchmark minutes.
         sqlite3* db = nullptr;
         sqlite3_open((folder / std::string(kProgressFileName)).c_str(), &db);
         Exec(db, "BEGIN");
@@ -119,6 +122,9 @@ void ReviewOnFigure(const fs::path& work, const ReportFigure& report) {
         sqlite3_prepare_v2(db,
                            "INSERT INTO progress VALUES (?, 2, ?, 10.0, 5.0, 3, 10, 0, 3, 0, ?)",
                            -1, &insert, nullptr);
+        sqlite3_stmt* log = nullptr;
+        sqlite3_prepare_v2(db, "INSERT INTO review_log VALUES (NULL, ?, 'things', ?, 3, 3, 2, 2)",
+                           -1, &log, nullptr);
         std::mt19937 random(1);
         std::uniform_int_distribution<TimeMs> due(kNow - 5 * kDayMs, kNow + 30 * kDayMs);
         for (const StudyCard& card : review.cards) {
@@ -127,9 +133,32 @@ void ReviewOnFigure(const fs::path& work, const ReportFigure& report) {
             sqlite3_bind_int64(insert, 3, kNow - 10 * kDayMs);
             sqlite3_step(insert);
             sqlite3_reset(insert);
+            sqlite3_bind_blob(log, 1, card.key.bytes.data(), 16, SQLITE_TRANSIENT);
+            sqlite3_bind_int64(log, 2, kNow - 10 * kDayMs);
+            sqlite3_step(log);
+            sqlite3_reset(log);
         }
         sqlite3_finalize(insert);
+        sqlite3_finalize(log);
         Exec(db, "COMMIT");
+        sqlite3_close(db);
+        // Review turned on again notes the grades with the study; then a
+        // hundred more grades, which the next start reads as changed since.
+        StopReview(state, review);
+        StartReview(state, review, *store, platform, "things");
+        const Scheduler scheduler;
+        for (std::size_t i = 500; i < review.cards.size(); i += 1000) {
+            const StudyCard& card = review.cards[i];
+            const CardProgress before = *store->ProgressOf(card.key);
+            const CardProgress after = scheduler.Next(before, kNow, Grade::Good);
+            store->RecordGrade({card.key, "things", kNow, Grade::Good, after.elapsedDays,
+                                before.state, after.state},
+                               after);
+        }
+    }
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open((folder / std::string(kProgressFileName)).c_str(), &db);
         Exec(db, "PRAGMA wal_checkpoint(TRUNCATE)");
         sqlite3_close(db);
     }
@@ -137,34 +166,50 @@ void ReviewOnFigure(const fs::path& work, const ReportFigure& report) {
                   fs::copy_options::overwrite_existing);
     WriteCards(folder / "default.ini", kCards, true);
 
-    Form1State loaded;
-    LoadStudy(loaded, folder);
-    Clock platform;
+    // Turning review on, each time from a copy of the database as it was
+    // before, against loading the study as it is now.
+    const auto compare = [&](std::size_t& matched) {
+        Form1State loaded;
+        LoadStudy(loaded, folder);
+        Clock platform;
+        return Alternate(
+            11,
+            [&] {
+                fs::remove(folder / (std::string(kProgressFileName) + "-wal"));
+                fs::remove(folder / (std::string(kProgressFileName) + "-shm"));
+                fs::copy_file(folder / "seen.sqlite", folder / std::string(kProgressFileName),
+                              fs::copy_options::overwrite_existing);
+                const auto store = ProgressStore::Open(folder, kNow);
+                ReviewState review;
+                bool on = false;
+                const double seconds =
+                    Time([&] { on = StartReview(loaded, review, *store, platform, "things"); });
+                matched = static_cast<std::size_t>(
+                    std::count_if(review.due.begin(), review.due.end(),
+                                  [](TimeMs due) { return due != kNoProgress; }));
+                return on ? seconds : NAN;
+            },
+            [&] {
+                Form1State state;
+                return Time([&] { LoadStudy(state, folder); });
+            });
+    };
     std::size_t matched = 0;
-    const Comparison c = Alternate(
-        11,
-        [&] {
-            fs::remove(folder / (std::string(kProgressFileName) + "-wal"));
-            fs::remove(folder / (std::string(kProgressFileName) + "-shm"));
-            fs::copy_file(folder / "seen.sqlite", folder / std::string(kProgressFileName),
-                          fs::copy_options::overwrite_existing);
-            const auto store = ProgressStore::Open(folder, kNow);
-            ReviewState review;
-            bool on = false;
-            const double seconds =
-                Time([&] { on = StartReview(loaded, review, *store, platform, "things"); });
-            matched = review.progress.size();
-            return on ? seconds : NAN;
-        },
-        [&] {
-            Form1State state;
-            return Time([&] { LoadStudy(state, folder); });
-        });
+    const Comparison edited = compare(matched);
     report("review_on_ratio",
            "review turned on for 100,000 cards, 100 edited (keys, matching, due queue), vs "
            "loading the study",
-           c.Ratio(), 1.5,
-           Describe(c, "ms", 1000) + ", " + std::to_string(matched) + " cards with progress");
+           edited.Ratio(), 1.5,
+           Describe(edited, "ms", 1000) + ", " + std::to_string(matched) + " cards with progress");
+    // The same study as review last saw it, the hundred grades since aside:
+    // what opening an unedited study costs.
+    WriteCards(folder / "default.ini", kCards, false);
+    const Comparison unedited = compare(matched);
+    report(
+        "review_on_unedited_ratio",
+        "review turned on for the same 100,000 cards unedited, vs loading the study",
+        unedited.Ratio(), 1.5,
+        Describe(unedited, "ms", 1000) + ", " + std::to_string(matched) + " cards with progress");
 }
 
 // The library's figures over a million logged reviews of 50,000 cards

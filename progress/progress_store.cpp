@@ -5,13 +5,13 @@
 #include "progress/progress_store.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <sqlite3.h>
 #include <system_error>
 #include <unistd.h>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "study/folder_names.h"
@@ -58,8 +58,61 @@ constexpr const char* kMigrations[] = {
            state_after INTEGER NOT NULL);
        CREATE INDEX review_log_by_study ON review_log(study, time);
        CREATE INDEX review_log_by_time ON review_log(time);)",
+    // Each study's card keys and dues in parts of kCardsPerPart cards, as
+    // of the reviews and the progress taken over until then: a progress
+    // changes only through a grade, which the log keeps, or a card that
+    // takes over another's, which progress_taken_over keeps, and what
+    // changed since the notes is found by their ids.
+    R"(CREATE TABLE progress_taken_over(
+           id INTEGER PRIMARY KEY,
+           card BLOB NOT NULL);
+       CREATE TABLE study_seen(
+           study TEXT PRIMARY KEY,
+           cards INTEGER NOT NULL,
+           reviews INTEGER NOT NULL,
+           take_overs INTEGER NOT NULL);
+       CREATE TABLE study_seen_part(
+           study TEXT NOT NULL,
+           first INTEGER NOT NULL,
+           keys BLOB NOT NULL,
+           dues BLOB NOT NULL,
+           prints BLOB NOT NULL,
+           PRIMARY KEY(study, first));)",
 };
 static_assert(std::size(kMigrations) == kProgressSchemaVersion);
+
+// A part of a study's notes, of kCardsPerPart cards: their keys, 16 bytes
+// each, their dues, 8 bytes each, little endian, and the prints of their
+// runs of kCardsPerPrint. A row of a few kilobytes fits a page: a study of
+// a hundred thousand cards is read in under a thousand rows, and a card
+// edited rewrites one.
+constexpr std::size_t kKeyBytes = sizeof(CardKey::bytes);
+static_assert(sizeof(CardKey) == kKeyBytes);
+constexpr std::size_t kPrintBytes = sizeof(LinesPrint::bytes);
+static_assert(sizeof(LinesPrint) == kPrintBytes);
+constexpr std::size_t kPrintsPerPart = kCardsPerPart / kCardsPerPrint;
+
+// How many runs `cards` cards make.
+std::size_t RunsOf(std::size_t cards) {
+    return (cards + kCardsPerPrint - 1) / kCardsPerPrint;
+}
+constexpr std::size_t kDueBytes = 8;
+constexpr std::size_t kMostCardsReserved = std::size_t{1} << 22;
+
+void PutDue(TimeMs due, std::uint8_t* bytes) {
+    const auto value = static_cast<std::uint64_t>(due);
+    for (std::size_t i = 0; i < kDueBytes; ++i) {
+        bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
+    }
+}
+
+TimeMs GetDue(const std::uint8_t* bytes) {
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < kDueBytes; ++i) {
+        value |= static_cast<std::uint64_t>(bytes[i]) << (8 * i);
+    }
+    return static_cast<TimeMs>(value);
+}
 
 // A prepared statement, finalised when it goes.
 class Statement {
@@ -84,6 +137,11 @@ public:
         sqlite3_bind_blob(statement_, index, key.bytes.data(), static_cast<int>(key.bytes.size()),
                           SQLITE_TRANSIENT);
     }
+    // Bound as it is, which must outlast the statement's next step.
+    void BindBytes(int index, std::span<const std::uint8_t> bytes) {
+        sqlite3_bind_blob(statement_, index, bytes.data(), static_cast<int>(bytes.size()),
+                          SQLITE_STATIC);
+    }
 
     // SQLITE_ROW, SQLITE_DONE or an error.
     int Step() { return statement_ ? sqlite3_step(statement_) : SQLITE_ERROR; }
@@ -101,6 +159,12 @@ public:
                    ? std::string(reinterpret_cast<const char*>(text),
                                  static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)))
                    : std::string();
+    }
+    std::span<const std::uint8_t> Bytes(int column) const {
+        const auto* blob =
+            static_cast<const std::uint8_t*>(sqlite3_column_blob(statement_, column));
+        return {blob,
+                blob ? static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)) : 0};
     }
     CardKey Key(int column) const {
         CardKey key;
@@ -125,6 +189,29 @@ void RollBack(sqlite3* db) {
     if (!sqlite3_get_autocommit(db)) {
         Execute(db, "ROLLBACK");
     }
+}
+
+// A study's notes are committed without waiting for the disk, which for a
+// study edited here and there took longer than all else that turning
+// review on does (review_on_ratio). Nothing is lost by it: WAL keeps the
+// file whole through a power cut, which can take only the last commits,
+// and notes taken so are made again, the same, from the study and the
+// notes before them when review next turns on. The next grade, which does
+// wait, takes them to the disk with it, since the log is synced to its
+// end; a killed program loses nothing it handed the system.
+class Unsynced {
+public:
+    explicit Unsynced(sqlite3* db) : db_(db) { Execute(db_, "PRAGMA synchronous = NORMAL"); }
+    Unsynced(const Unsynced&) = delete;
+    Unsynced& operator=(const Unsynced&) = delete;
+    ~Unsynced() { Execute(db_, "PRAGMA synchronous = FULL"); }
+
+private:
+    sqlite3* db_;
+};
+
+ProgressChanges Earlier(const ProgressChanges& a, const ProgressChanges& b) {
+    return {std::min(a.reviews, b.reviews), std::min(a.takeOvers, b.takeOvers)};
 }
 
 bool IsDamage(int code) {
@@ -273,6 +360,12 @@ std::unique_ptr<ProgressStore> ProgressStore::Open(const fs::path& programFolder
         }
         sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        // The check at open reads every page of the file, and turning review
+        // on then reads a study's notes and the pages of its edited cards
+        // again: in a cache of 32 MB rather than SQLite's 2 MB they are read
+        // from the file once (review_on_ratio). It takes the memory only as
+        // it reads.
+        Execute(db, "PRAGMA cache_size = -32768");
         int version = 0;
         code = CheckIntegrity(db, version);
         if (code == SQLITE_OK && version > kProgressSchemaVersion) {
@@ -316,13 +409,6 @@ std::unique_ptr<ProgressStore> ProgressStore::Open(const fs::path& programFolder
         if (code == SQLITE_OK) {
             code = Execute(db, "PRAGMA synchronous = FULL") ? SQLITE_OK : sqlite3_errcode(db);
         }
-        // Turning review on reads the progress of each of the study's cards,
-        // tens of thousands of pages for a big study, at random: SQLite's own
-        // cache of 2 MB would read most of them from the file again and
-        // again (review_on_ratio). It takes the memory only as it reads.
-        if (code == SQLITE_OK) {
-            code = Execute(db, "PRAGMA cache_size = -32768") ? SQLITE_OK : sqlite3_errcode(db);
-        }
         if (code == SQLITE_OK) {
             code = Migrate(db, version);
         }
@@ -353,17 +439,22 @@ ProgressStore::~ProgressStore() {
 std::vector<std::pair<CardKey, CardProgress>> ProgressStore::ProgressOf(
     const std::vector<CardKey>& keys) {
     std::vector<std::pair<CardKey, CardProgress>> found;
-    if (!db_) {
+    if (!db_ || keys.empty()) {
         return found;
     }
     Execute(db_, "BEGIN");
     // A big study's cards are read fastest in one pass over the whole table,
-    // a few of them one by one: turning review on reads all of a study's
-    // (review_on_ratio), for a study of 100,000 cards a tenth of the time
-    // that as many lookups take.
-    Statement count(db_, "SELECT count(*) FROM progress");
-    const std::int64_t rows = count.Step() == SQLITE_ROW ? count.Int(0) : 0;
-    if (rows <= 4 * static_cast<std::int64_t>(keys.size())) {
+    // a few of them one by one: a study review has never seen, or a
+    // database that kept no notes, reads all of a study's, for a study of
+    // 100,000 cards in a tenth of the time that as many lookups take. The
+    // table is counted only then: counting is itself a pass over it.
+    constexpr std::size_t kFewKeys = 256;
+    std::int64_t rows = -1;
+    if (keys.size() > kFewKeys) {
+        Statement count(db_, "SELECT count(*) FROM progress");
+        rows = count.Step() == SQLITE_ROW ? count.Int(0) : 0;
+    }
+    if (rows >= 0 && rows <= 4 * static_cast<std::int64_t>(keys.size())) {
         const std::unordered_set<CardKey, CardKeyHash> wanted(keys.begin(), keys.end());
         found.reserve(std::min(keys.size(), static_cast<std::size_t>(rows)));
         Statement select(db_, std::string("SELECT card, ") + kProgressColumns + " FROM progress");
@@ -414,27 +505,96 @@ std::vector<RememberedCard> ProgressStore::CardsLastSeen(std::string_view study)
     return cards;
 }
 
-std::vector<RememberedCard> ProgressStore::ReadCardKeys(std::string_view study) {
-    std::vector<RememberedCard> cards;
+SeenStudy ProgressStore::ReadSeen(std::string_view study) {
+    SeenStudy seen;
+    Statement latest(db_,
+                     "SELECT (SELECT ifnull(max(id), 0) FROM review_log), (SELECT "
+                     "ifnull(max(id), 0) FROM progress_taken_over)");
+    if (latest.Step() == SQLITE_ROW) {
+        seen.changes = {latest.Int(0), latest.Int(1)};
+    }
+
+    Statement header(db_, "SELECT cards, reviews, take_overs FROM study_seen WHERE study = ?");
+    header.Bind(1, study);
+    if (header.Step() == SQLITE_ROW) {
+        const auto cards = static_cast<std::size_t>(std::max<std::int64_t>(0, header.Int(0)));
+        seen.notedChanges = {header.Int(1), header.Int(2)};
+        // Room as the header says, within reason: the parts must bear it out.
+        seen.keys.reserve(std::min<std::size_t>(cards, kMostCardsReserved));
+        seen.dues.reserve(std::min<std::size_t>(cards, kMostCardsReserved));
+        Statement parts(db_,
+                        "SELECT first, keys, dues, prints FROM study_seen_part WHERE study = ? "
+                        "ORDER BY first");
+        parts.Bind(1, study);
+        std::size_t filled = 0;
+        bool sound = true;
+        while (sound && parts.Step() == SQLITE_ROW) {
+            const std::span<const std::uint8_t> keys = parts.Bytes(1);
+            const std::span<const std::uint8_t> dues = parts.Bytes(2);
+            const std::span<const std::uint8_t> prints = parts.Bytes(3);
+            const std::size_t count = keys.size() / kKeyBytes;
+            sound = parts.Int(0) == static_cast<std::int64_t>(filled) && count > 0 &&
+                    keys.size() == count * kKeyBytes && dues.size() == count * kDueBytes &&
+                    prints.size() == RunsOf(count) * kPrintBytes && filled + count <= cards &&
+                    (count == kCardsPerPart || filled + count == cards);
+            if (sound) {
+                seen.keys.resize(filled + count);
+                seen.dues.resize(filled + count);
+                const std::size_t run = seen.prints.size();
+                seen.prints.resize(run + RunsOf(count));
+                std::memcpy(seen.prints[run].bytes.data(), prints.data(), prints.size());
+                std::memcpy(seen.keys[filled].bytes.data(), keys.data(), keys.size());
+                if constexpr (std::endian::native == std::endian::little) {
+                    std::memcpy(seen.dues.data() + filled, dues.data(), dues.size());
+                } else {
+                    for (std::size_t i = 0; i < count; ++i) {
+                        seen.dues[filled + i] = GetDue(dues.data() + i * kDueBytes);
+                    }
+                }
+                filled += count;
+            }
+        }
+        seen.whole = sound && filled == cards;
+        if (seen.whole) {
+            Statement changed(db_,
+                              "SELECT card, due FROM progress WHERE card IN (SELECT card FROM "
+                              "review_log WHERE id > ?1 UNION SELECT card FROM "
+                              "progress_taken_over WHERE id > ?2)");
+            changed.Bind(1, seen.notedChanges.reviews);
+            changed.Bind(2, seen.notedChanges.takeOvers);
+            while (changed.Step() == SQLITE_ROW) {
+                seen.changedSince.emplace_back(changed.Key(0), changed.Int(1));
+            }
+            return seen;
+        }
+        seen.keys.clear();
+        seen.dues.clear();
+        seen.prints.clear();
+    }
+    // Noted before the notes were kept in parts, or their parts do not add
+    // up: the keys of the rows, and no dues.
     Statement select(db_,
                      "SELECT position, card FROM study_card WHERE study = ? ORDER BY position");
     select.Bind(1, study);
     while (select.Step() == SQLITE_ROW) {
-        cards.push_back({static_cast<long>(select.Int(0)), select.Key(1), {}});
+        if (select.Int(0) != static_cast<std::int64_t>(seen.keys.size())) {
+            break;
+        }
+        seen.keys.push_back(select.Key(1));
     }
-    return cards;
+    return seen;
 }
 
-std::vector<RememberedCard> ProgressStore::CardKeysLastSeen(std::string_view study) {
+SeenStudy ProgressStore::ReadSeenStudy(std::string_view study) {
     if (!db_) {
         return {};
     }
     Execute(db_, "BEGIN");
-    std::vector<RememberedCard> cards = ReadCardKeys(study);
+    SeenStudy seen = ReadSeen(study);
     seenStudy_ = std::string(study);
     seenVersion_ = DataVersion();
     Execute(db_, "COMMIT");
-    return cards;
+    return seen;
 }
 
 std::int64_t ProgressStore::DataVersion() {
@@ -460,61 +620,142 @@ void ProgressStore::ReadTexts(std::string_view study, std::vector<RememberedCard
 }
 
 std::string ProgressStore::RememberCards(
-    std::string_view study, const std::vector<RememberedCard>& cards,
-    const std::vector<std::pair<CardKey, CardKey>>& takeOvers) {
-    return RememberCards(study, {}, cards, takeOvers);
-}
-
-std::string ProgressStore::RememberCards(
-    std::string_view study, const std::vector<RememberedCard>& before,
-    const std::vector<RememberedCard>& cards,
+    std::string_view study, const SeenStudy& before, const StudyNote& now,
     const std::vector<std::pair<CardKey, CardKey>>& takeOvers) {
     if (!db_) {
         return whyNot_;
     }
+    const Unsynced unsynced(db_);
     int code = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    // Only the places whose card changed are written: a study of many
-    // cards with a few edited is the common case, and rewriting all of
-    // them took most of the time review took to turn on (review_on_ratio).
     // What the caller read is what is there, unless another copy of the
     // program has written since.
     const bool beforeHolds = seenVersion_ >= 0 && seenStudy_ == study && code == SQLITE_OK &&
-                             DataVersion() == seenVersion_ && !before.empty();
+                             DataVersion() == seenVersion_;
     seenVersion_ = -1;
-    std::vector<RememberedCard> reread;
+    SeenStudy reread;
     if (code == SQLITE_OK && !beforeHolds) {
-        reread = ReadCardKeys(study);
+        reread = ReadSeen(study);
     }
-    const std::vector<RememberedCard>& last = beforeHolds ? before : reread;
+    const SeenStudy& last = beforeHolds ? before : reread;
+    const std::size_t count = now.cards.size();
+    const auto fail = [&] {
+        if (code == SQLITE_OK) {
+            code = sqlite3_extended_errcode(db_);
+        }
+    };
+
+    // The rows of the places whose card changed, with their texts.
     if (code == SQLITE_OK) {
         Statement forget(db_, "DELETE FROM study_card WHERE study = ? AND position >= ?");
         forget.Bind(1, study);
-        forget.Bind(2, static_cast<std::int64_t>(cards.size()));
-        code = forget.Step() == SQLITE_DONE ? SQLITE_OK : sqlite3_extended_errcode(db_);
+        forget.Bind(2, static_cast<std::int64_t>(count));
+        if (forget.Step() != SQLITE_DONE) {
+            fail();
+        }
     }
     if (code == SQLITE_OK) {
-        std::unordered_map<long, const CardKey*> keyAt;
-        keyAt.reserve(last.size());
-        for (const RememberedCard& card : last) {
-            keyAt.emplace(card.position, &card.key);
-        }
+        // A place noted before has its row, changed where it is.
+        Statement update(db_,
+                         "UPDATE study_card SET card = ?3, text = ?4 WHERE study = ?1 AND "
+                         "position = ?2");
         Statement insert(db_,
                          "INSERT OR REPLACE INTO study_card(study, position, card, text) VALUES "
-                         "(?, ?, ?, ?)");
-        for (const RememberedCard& card : cards) {
-            if (const auto found = keyAt.find(card.position);
-                found != keyAt.end() && *found->second == card.key) {
+                         "(?1, ?2, ?3, ?4)");
+        for (std::size_t place = 0; place < count && code == SQLITE_OK; ++place) {
+            const CardKey& key = now.cards[place].key;
+            if (place < last.keys.size() && last.keys[place] == key) {
                 continue;
             }
-            insert.Bind(1, study);
-            insert.Bind(2, static_cast<std::int64_t>(card.position));
-            insert.Bind(3, card.key);
-            insert.Bind(4, card.text);
-            if (insert.Step() != SQLITE_DONE) {
-                code = sqlite3_extended_errcode(db_);
-                break;
+            Statement& write = place < last.keys.size() ? update : insert;
+            write.Bind(1, study);
+            write.Bind(2, static_cast<std::int64_t>(place));
+            write.Bind(3, key);
+            write.Bind(4, now.textOf(place));
+            if (write.Step() != SQLITE_DONE) {
+                fail();
             }
-            insert.Reset();
+            write.Reset();
+        }
+    }
+
+    // The parts whose keys changed, and with duesToo those whose dues did.
+    // A part written keeps its row, which keeps its page: a part put in
+    // anew would move to the end of the table, rewriting two pages.
+    if (code == SQLITE_OK) {
+        Statement forget(db_, "DELETE FROM study_seen_part WHERE study = ? AND first >= ?");
+        forget.Bind(1, study);
+        forget.Bind(2, static_cast<std::int64_t>(last.whole ? count : 0));
+        if (forget.Step() != SQLITE_DONE) {
+            fail();
+        }
+    }
+    // Dues are written as they are now also where only the keys are asked
+    // for, so a part not written holds dues of the count last noted, and a
+    // part written dues of now.changes: the header says the older.
+    const bool allWritten = !last.whole;
+    const ProgressChanges noted =
+        now.duesToo || allWritten ? now.changes : Earlier(now.changes, last.notedChanges);
+    if (code == SQLITE_OK) {
+        Statement update(db_,
+                         "UPDATE study_seen_part SET keys = ?3, dues = ?4, prints = ?5 WHERE "
+                         "study = ?1 AND first = ?2");
+        Statement insert(db_,
+                         "INSERT INTO study_seen_part(study, first, keys, dues, prints) VALUES "
+                         "(?1, ?2, ?3, ?4, ?5)");
+        std::vector<std::uint8_t> keys(kCardsPerPart * kKeyBytes);
+        std::vector<std::uint8_t> dues(kCardsPerPart * kDueBytes);
+        std::vector<std::uint8_t> prints(kPrintsPerPart * kPrintBytes);
+        for (std::size_t first = 0; first < count && code == SQLITE_OK; first += kCardsPerPart) {
+            const std::size_t cards = std::min(kCardsPerPart, count - first);
+            // The part that was there had as many cards.
+            const bool there = last.whole && first < last.keys.size();
+            const std::size_t run = first / kCardsPerPrint;
+            const std::size_t runs = RunsOf(cards);
+            bool same = there && first + cards <= last.keys.size() &&
+                        (first + cards == last.keys.size() || cards == kCardsPerPart) &&
+                        run + runs <= now.prints.size() && run + runs <= last.prints.size() &&
+                        std::equal(now.prints.begin() + static_cast<std::ptrdiff_t>(run),
+                                   now.prints.begin() + static_cast<std::ptrdiff_t>(run + runs),
+                                   last.prints.begin() + static_cast<std::ptrdiff_t>(run));
+            for (std::size_t i = 0; i < cards && same; ++i) {
+                same = last.keys[first + i] == now.cards[first + i].key &&
+                       (!now.duesToo || last.dues[first + i] == now.dues[first + i]);
+            }
+            if (same) {
+                continue;
+            }
+            for (std::size_t i = 0; i < cards; ++i) {
+                std::memcpy(keys.data() + i * kKeyBytes, now.cards[first + i].key.bytes.data(),
+                            kKeyBytes);
+                PutDue(now.dues[first + i], dues.data() + i * kDueBytes);
+            }
+            Statement& write = there ? update : insert;
+            write.Bind(1, study);
+            write.Bind(2, static_cast<std::int64_t>(first));
+            write.BindBytes(3, std::span(keys.data(), cards * kKeyBytes));
+            write.BindBytes(4, std::span(dues.data(), cards * kDueBytes));
+            for (std::size_t i = 0; i < runs; ++i) {
+                const LinesPrint print =
+                    run + i < now.prints.size() ? now.prints[run + i] : LinesPrint{};
+                std::memcpy(prints.data() + i * kPrintBytes, print.bytes.data(), kPrintBytes);
+            }
+            write.BindBytes(5, std::span(prints.data(), runs * kPrintBytes));
+            if (write.Step() != SQLITE_DONE) {
+                fail();
+            }
+            write.Reset();
+        }
+    }
+    if (code == SQLITE_OK) {
+        Statement header(db_,
+                         "INSERT OR REPLACE INTO study_seen(study, cards, reviews, take_overs) "
+                         "VALUES (?, ?, ?, ?)");
+        header.Bind(1, study);
+        header.Bind(2, static_cast<std::int64_t>(count));
+        header.Bind(3, noted.reviews);
+        header.Bind(4, noted.takeOvers);
+        if (header.Step() != SQLITE_DONE) {
+            fail();
         }
     }
     if (code == SQLITE_OK) {
@@ -522,14 +763,17 @@ std::string ProgressStore::RememberCards(
         Statement copy(db_, std::string("INSERT OR REPLACE INTO progress(card, ") +
                                 kProgressColumns + ") SELECT ?, " + kProgressColumns +
                                 " FROM progress WHERE card = ?");
+        Statement mark(db_, "INSERT INTO progress_taken_over(card) VALUES (?)");
         for (const auto& [from, to] : takeOvers) {
             copy.Bind(1, to);
             copy.Bind(2, from);
-            if (copy.Step() != SQLITE_DONE) {
-                code = sqlite3_extended_errcode(db_);
+            mark.Bind(1, to);
+            if (copy.Step() != SQLITE_DONE || mark.Step() != SQLITE_DONE) {
+                fail();
                 break;
             }
             copy.Reset();
+            mark.Reset();
         }
     }
     if (code == SQLITE_OK) {
@@ -649,6 +893,14 @@ ProgressStatistics ProgressStore::LibraryStatistics(TimeMs now) {
     }
     Execute(db_, "COMMIT");
     return tally.Result();
+}
+
+bool ProgressStore::GradesWaitForTheDisk() {
+    if (!db_) {
+        return false;
+    }
+    Statement read(db_, "PRAGMA synchronous");
+    return read.Step() == SQLITE_ROW && read.Int(0) == 2;  // FULL
 }
 
 std::vector<LoggedReview> ProgressStore::ReviewLog() {

@@ -6,8 +6,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,7 +30,7 @@ inline constexpr std::string_view kProgressFileName = "progress.sqlite";
 // The schema's version, in PRAGMA user_version. A newer program that
 // changes the tables adds a step to the migrations and raises this; an older
 // one that finds a higher number leaves the file alone.
-inline constexpr int kProgressSchemaVersion = 1;
+inline constexpr int kProgressSchemaVersion = 2;
 
 inline constexpr std::string_view kProgressTitle = "REVIEW:";
 
@@ -51,6 +53,54 @@ struct RememberedCard {
     long position = 0;
     CardKey key;
     std::string text;
+};
+
+// How far the progress had come: the grades in the log and the cards that
+// took over another's progress, each by the id of the last. Nothing else
+// changes a card's progress.
+struct ProgressChanges {
+    std::int64_t reviews = 0;
+    std::int64_t takeOvers = 0;
+
+    friend bool operator==(const ProgressChanges&, const ProgressChanges&) = default;
+};
+
+// What review noted of a study's cards when it last saw it: their keys in
+// their order and the due time of each, kept in a few rows of many cards
+// each so that a study of a hundred thousand cards is read in a
+// millisecond, where a row for each card took tens (review_on_ratio). The
+// dues are those of the progress as far as it had come then; what changed
+// since comes with them.
+struct SeenStudy {
+    // Whether the study's keys and dues came in one piece. A study that
+    // review last saw before they were kept so (in a database of schema
+    // version 1) has its keys, from a row each, and no dues.
+    bool whole = false;
+    std::vector<CardKey> keys;
+    std::vector<TimeMs> dues;        // as many as keys when whole; kNoProgress for none
+    std::vector<LinesPrint> prints;  // of each run of kCardsPerPrint cards, when whole
+    // Each card whose progress changed since the dues were noted, with its
+    // due now, whether or not the study has it.
+    std::vector<std::pair<CardKey, TimeMs>> changedSince;
+    // How far the progress had come when this was read: the dues and
+    // changedSince together are the progress as it was then.
+    ProgressChanges changes;
+    // How far the noted dues take it, before changedSince.
+    ProgressChanges notedChanges;
+};
+
+// A study's cards as review sees them now, for the store to note.
+struct StudyNote {
+    std::span<const StudyCard> cards;
+    std::span<const LinesPrint> prints;  // of each run of kCardsPerPrint cards
+    std::span<const TimeMs> dues;        // of each card, kNoProgress for none
+    ProgressChanges changes;             // how far the dues take the progress
+    // The normalised text of the card at a place, asked for only of the
+    // places whose card changed.
+    std::function<std::string(std::size_t)> textOf;
+    // Whether the dues of places whose card did not change are noted too;
+    // without it, changes since the last noting are read again next time.
+    bool duesToo = false;
 };
 
 class ProgressStore {
@@ -87,24 +137,22 @@ public:
     std::vector<std::pair<CardKey, CardProgress>> ProgressOf(const std::vector<CardKey>& keys);
     std::optional<CardProgress> ProgressOf(const CardKey& key);
 
-    // The study's cards as review last saw them, in their order.
+    // The study's cards as review last saw them, in their order, each with
+    // its text.
     std::vector<RememberedCard> CardsLastSeen(std::string_view study);
-    // The same without their texts, which only matching needs, and then
-    // only of a few: ReadTexts gives each of `cards` the text it had.
-    std::vector<RememberedCard> CardKeysLastSeen(std::string_view study);
+    // Its keys and dues, in one read, and the progress changed since.
+    SeenStudy ReadSeenStudy(std::string_view study);
+    // Gives each of `cards` (by its position) the text it had.
     void ReadTexts(std::string_view study, std::vector<RememberedCard>& cards);
 
-    // Notes the study's cards as they are now (every card of the study, in
-    // its order, each with its text), and has each pair of
-    // `takeOvers` (the key of a card that went, then the key of the new one
-    // that is that card edited) give the new key the old one's progress.
-    // One transaction. Empty when it was done, else why not.
-    std::string RememberCards(std::string_view study, const std::vector<RememberedCard>& cards,
-                              const std::vector<std::pair<CardKey, CardKey>>& takeOvers);
-    // The same, `before` being what CardKeysLastSeen gave last, which
-    // spares reading it again when nobody has written since.
-    std::string RememberCards(std::string_view study, const std::vector<RememberedCard>& before,
-                              const std::vector<RememberedCard>& cards,
+    // Notes the study's cards as they are now, `before` being what
+    // ReadSeenStudy gave last: only the places whose card or due changed
+    // are written, and what `before` holds is not read again unless another
+    // copy of the program has written since. Each pair of `takeOvers` (the
+    // key of a card that went, then the key of the new one that is that
+    // card edited) gives the new key the old one's progress. One
+    // transaction. Empty when it was done, else why not.
+    std::string RememberCards(std::string_view study, const SeenStudy& before, const StudyNote& now,
                               const std::vector<std::pair<CardKey, CardKey>>& takeOvers);
 
     // Records one grade and the card's progress after it, in one
@@ -122,13 +170,18 @@ public:
     // The figures of the whole library: every card review has seen.
     ProgressStatistics LibraryStatistics(TimeMs now);
 
+    // Whether a grade is reported recorded only once it is on the disk, as
+    // every grade must be; for checks.
+    bool GradesWaitForTheDisk();
+
     // Every review in the log, oldest first, for checks and for fitting.
     std::vector<LoggedReview> ReviewLog();
 
 private:
     ProgressStore() = default;
 
-    std::vector<RememberedCard> ReadCardKeys(std::string_view study);
+    // ReadSeenStudy within a transaction.
+    SeenStudy ReadSeen(std::string_view study);
     // Changes with every commit of another connection to the file.
     std::int64_t DataVersion();
 
@@ -137,8 +190,8 @@ private:
     std::string whyNot_;
     std::string notice_;
     sqlite3* db_ = nullptr;
-    // Of the study whose cards CardKeysLastSeen read last, the file's
-    // version then; -1 when none is known.
+    // Of the study that ReadSeenStudy read last, the file's version then;
+    // -1 when none is known.
     std::string seenStudy_;
     std::int64_t seenVersion_ = -1;
 };

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "review/review_settings.h"
+#include "schedule/card_index.h"
 #include "schedule/due_queue.h"
 #include "schedule/fsrs.h"
 #include "schedule/study_cards.h"
@@ -27,15 +28,22 @@ struct ReviewState {
     Scheduler scheduler;
 
     std::vector<StudyCard> cards;
-    // The progress of each key that has any. Two cards with one key share it.
-    std::unordered_map<CardKey, CardProgress, CardKeyHash> progress;
-    // Of two cards with one key, the first is the one the queue holds.
-    std::unordered_map<CardKey, std::size_t, CardKeyHash> firstCardOf;
+    // The first card of each key. Two cards with one key share one
+    // progress, and the queue holds the first.
+    CardIndex firstCards;
+    // Of the first card of each key, its due time, or kNoProgress (of
+    // another card of a key, what the first had when review turned on):
+    // the progress itself is read from the store when the card is graded.
+    std::vector<TimeMs> due;
+    // Of cards that took over the progress of the ones they were edited
+    // from while the store could not note it, the keys they took it from.
+    std::unordered_map<CardKey, CardKey, CardKeyHash> tookOverFrom;
     DueQueue queue;
     TimeMs dayEnds = 0;  // when the day's allowance of new cards starts again
 
     std::optional<std::size_t> card;  // the card being shown, none while nothing is due
-    std::size_t linesShown = 0;       // of the card's shown lines, the question first
+    std::vector<long> shownLines;     // of that card, as ShownLines gives them
+    std::size_t linesShown = 0;       // of them, the question first
 
     // What a screen reader should say after this event besides the step
     // itself: the due count as review starts, the grade prompt, what a
@@ -43,7 +51,13 @@ struct ReviewState {
     std::string announcement;
 
     // All of the card's lines are shown and it waits for its grade.
-    bool AwaitingGrade() const { return card && linesShown >= cards[*card].shownLines.size(); }
+    bool AwaitingGrade() const { return card && linesShown >= shownLines.size(); }
+
+    // Whether a card of this key has progress.
+    bool HasProgress(const CardKey& key) const {
+        const std::optional<std::size_t> first = firstCards.Find(cards, key);
+        return first && due[*first] != kNoProgress;
+    }
 };
 
 }  // namespace larkspan

@@ -5,8 +5,8 @@
 #pragma once
 
 #include <cstddef>
+#include <limits>
 #include <optional>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,8 +28,13 @@ public:
     explicit DueQueue(int newCardsPerDay = kDefaultNewCardsPerDay, int newToday = 0);
 
     void AddSeen(std::size_t card, TimeMs due);
-    // Many at once, each (due, card), as AddSeen of each would put them in.
-    void AddSeen(std::vector<std::pair<TimeMs, std::size_t>> cards);
+    // Many at once, each (due, card), as AddSeen of each would put them in:
+    // each card once. Those due at `soon` or later are put in order only
+    // once one of them comes first: most of a big study's cards are due on
+    // later days, and ordering all of them took as long as the rest of
+    // turning review on (review_on_ratio).
+    void AddSeen(std::vector<std::pair<TimeMs, std::size_t>> cards,
+                 TimeMs soon = std::numeric_limits<TimeMs>::max());
     void AddNew(std::size_t card);
 
     // The card to show at `now`, if any is due.
@@ -60,12 +65,28 @@ public:
     std::optional<Upcoming> NextDueDay(TimeMs now) const;
 
 private:
+    using Entry = std::pair<TimeMs, std::size_t>;  // (due, card)
+
     bool NewAllowed() const;
+    // Of the cards seen, the one due first.
+    std::optional<Entry> First() const;
+    // Takes the card out of the cards seen; false when it is none of them.
+    bool TakeSeen(std::size_t card);
+    // Puts the later cards in the heap.
+    void OrderLater();
 
     int newCardsPerDay_;
     int newToday_;
-    std::set<std::pair<TimeMs, std::size_t>> seen_;
-    std::vector<TimeMs> dueOf_;  // by card, for the cards in seen_
+    // The cards seen before, each (due, card): a heap of them, soonest due
+    // on top, and cards due later in no order but the first. A study's
+    // cards all go in when review turns on: a heap is made in one pass,
+    // where a sorted set would allocate and place each, and most cards
+    // are due on later days, which are put in order only once one of them
+    // comes first (review_on_ratio). The card graded is the first, and
+    // comes off the top.
+    std::vector<Entry> seen_;
+    std::vector<Entry> later_;
+    std::size_t laterFirst_ = 0;  // in later_, when it has any
     std::vector<std::size_t> newCards_;
     std::size_t nextNew_ = 0;
 };

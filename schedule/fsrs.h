@@ -69,6 +69,9 @@ struct CardProgress {
     friend bool operator==(const CardProgress&, const CardProgress&) = default;
 };
 
+// In a list of due times, what stands for a card that has no progress.
+inline constexpr TimeMs kNoProgress = INT64_MIN;
+
 class Scheduler {
 public:
     explicit Scheduler(SchedulerSettings settings = {});

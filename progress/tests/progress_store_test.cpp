@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "progress/tests/schema_version_1.h"
 #include "progress/tests/sqlite_tool.h"
 #include "testing/child_process.h"
 #include "testing/row_name.h"
@@ -59,7 +60,8 @@ TEST(ProgressStoreTest, AGradeIsKeptWithItsLogAsSQLiteItselfReadsIt) {
                   "PRAGMA integrity_check; PRAGMA journal_mode; PRAGMA user_version; "
                   "SELECT study, time, grade, elapsed_days, state_before, state_after, "
                   "hex(card) FROM review_log; SELECT state, due FROM progress;"),
-        "ok\nwal\n1\nstudy|" + std::to_string(kNow) + "|3|0|0|1|" +
+        "ok\nwal\n" + std::to_string(kProgressSchemaVersion) + "\nstudy|" + std::to_string(kNow) +
+            "|3|0|0|1|" +
             [] {
                 std::string hex = KeyOf("q one").Hex();
                 for (char& c : hex) {
@@ -70,19 +72,42 @@ TEST(ProgressStoreTest, AGradeIsKeptWithItsLogAsSQLiteItselfReadsIt) {
             "\n1|" + std::to_string(kNow + 10 * kMinuteMs) + "\n");
 }
 
+// The study's cards of `texts`, with their keys.
+std::vector<StudyCard> CardsOfTexts(const std::vector<std::string>& texts) {
+    std::vector<StudyCard> cards;
+    for (const std::string& text : texts) {
+        cards.push_back({0, 0, KeyOf(text)});
+    }
+    return cards;
+}
+
+// Notes the cards of `texts` as the study's, with `dues` (none for any
+// not given), after reading what was noted before.
+std::string Note(ProgressStore& store, const std::string& study,
+                 const std::vector<std::string>& texts, std::vector<TimeMs> dues = {},
+                 const std::vector<std::pair<CardKey, CardKey>>& takeOvers = {}) {
+    const std::vector<StudyCard> cards = CardsOfTexts(texts);
+    dues.resize(cards.size(), kNoProgress);
+    const SeenStudy before = store.ReadSeenStudy(study);
+    return store.RememberCards(
+        study, before,
+        {cards, {}, dues, before.changes, [&](std::size_t i) { return texts[i]; }, true},
+        takeOvers);
+}
+
 TEST(ProgressStoreTest, TheCardsOfAStudyAreRememberedWithWhatTheyTookOver) {
     TempFolder program;
     const auto store = ProgressStore::Open(program.path(), kNow);
     ASSERT_EQ(GradeNewCard(*store, "q old"), "");
-    const std::vector<RememberedCard> cards = {{0, KeyOf("q new"), "q new"},
-                                               {1, KeyOf("q other"), "q other"}};
-    ASSERT_EQ(store->RememberCards("study", cards, {{KeyOf("q old"), KeyOf("q new")}}), "");
+    ASSERT_EQ(Note(*store, "study", {"q new", "q other"}, {}, {{KeyOf("q old"), KeyOf("q new")}}),
+              "");
     const std::vector<RememberedCard> seen = store->CardsLastSeen("study");
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[1].key, KeyOf("q other"));
     EXPECT_EQ(seen[1].text, "q other");
     EXPECT_EQ(store->ProgressOf(KeyOf("q new")), store->ProgressOf(KeyOf("q old")));
     EXPECT_TRUE(store->CardsLastSeen("another").empty());
+    EXPECT_TRUE(store->GradesWaitForTheDisk());
 }
 
 // Only the places whose card changed are written; what the study no longer
@@ -91,28 +116,80 @@ TEST(ProgressStoreTest, TheCardsOfAStudyAreRememberedWithWhatTheyTookOver) {
 TEST(ProgressStoreTest, RememberingAgainKeepsExactlyTheStudyAsItIsNow) {
     TempFolder program;
     const auto store = ProgressStore::Open(program.path(), kNow);
-    const auto card = [](long position, const std::string& text) {
-        return RememberedCard{position, KeyOf(text), text};
-    };
-    ASSERT_EQ(store->RememberCards("study", {card(0, "q a"), card(1, "q b"), card(2, "q c")}, {}),
-              "");
-    const std::vector<RememberedCard> before = store->CardKeysLastSeen("study");
-    ASSERT_EQ(before.size(), 3u);
-    EXPECT_TRUE(before[0].text.empty());
+    ASSERT_EQ(Note(*store, "study", {"q a", "q b", "q c"}), "");
+    const SeenStudy before = store->ReadSeenStudy("study");
+    ASSERT_TRUE(before.whole);
+    ASSERT_EQ(before.keys.size(), 3u);
     {
         // Another copy notes the study otherwise meanwhile.
         const auto other = ProgressStore::Open(program.path(), kNow);
-        ASSERT_EQ(other->RememberCards("study", {card(0, "q x"), card(1, "q b")}, {}), "");
+        ASSERT_EQ(Note(*other, "study", {"q x", "q b"}), "");
     }
-    ASSERT_EQ(store->RememberCards("study", before, {card(0, "q a"), card(1, "q y")}, {}), "");
+    const std::vector<std::string> texts = {"q a", "q y"};
+    const std::vector<StudyCard> cards = CardsOfTexts(texts);
+    const std::vector<TimeMs> dues(2, kNoProgress);
+    ASSERT_EQ(store->RememberCards(
+                  "study", before,
+                  {cards, {}, dues, before.changes, [&](std::size_t i) { return texts[i]; }}, {}),
+              "");
     EXPECT_EQ(AskSqlite(program / std::string(kProgressFileName),
                         "SELECT position, text FROM study_card ORDER BY position;"),
               "0|q a\n1|q y\n");
+    const SeenStudy after = store->ReadSeenStudy("study");
+    EXPECT_TRUE(after.whole);
+    EXPECT_EQ(after.keys, (std::vector<CardKey>{KeyOf("q a"), KeyOf("q y")}));
 
-    std::vector<RememberedCard> texts = {{1, {}, {}}, {0, {}, {}}};
-    store->ReadTexts("study", texts);
-    EXPECT_EQ(texts[0].text, "q y");
-    EXPECT_EQ(texts[1].text, "q a");
+    std::vector<RememberedCard> read = {{1, {}, {}}, {0, {}, {}}};
+    store->ReadTexts("study", read);
+    EXPECT_EQ(read[0].text, "q y");
+    EXPECT_EQ(read[1].text, "q a");
+}
+
+// A study's keys and dues come back in one piece as they were noted, over
+// parts of many cards each, whichever places changed between two notings;
+// with them comes each card graded since, of this study or another.
+TEST(ProgressStoreTest, AStudysNotesComeBackAsNotedWithWhatWasGradedSince) {
+    TempFolder program;
+    const auto store = ProgressStore::Open(program.path(), kNow);
+    std::vector<std::string> texts;
+    std::vector<TimeMs> dues;
+    for (int i = 0; i < 300; ++i) {
+        texts.push_back("q card " + std::to_string(i));
+        dues.push_back(i % 3 == 0 ? kNoProgress : kNow + i * kMinuteMs);
+    }
+    ASSERT_EQ(Note(*store, "study", texts, dues), "");
+    // One card changed in the first part, one due in the second, and the
+    // last part shorter by one.
+    texts[5] = "q card five";
+    dues[140] = kNow - kDayMs;
+    texts.pop_back();
+    dues.pop_back();
+    ASSERT_EQ(Note(*store, "study", texts, dues), "");
+    ASSERT_EQ(GradeNewCard(*store, "q card 7"), "");
+    ASSERT_EQ(GradeNewCard(*store, "q elsewhere"), "");
+
+    const SeenStudy seen = store->ReadSeenStudy("study");
+    ASSERT_TRUE(seen.whole);
+    ASSERT_EQ(seen.keys.size(), texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        ASSERT_EQ(seen.keys[i], KeyOf(texts[i])) << "card " << i;
+        ASSERT_EQ(seen.dues[i], dues[i]) << "card " << i;
+    }
+    const TimeMs graded = kNow + 10 * kMinuteMs;
+    std::vector<std::pair<CardKey, TimeMs>> changed = seen.changedSince;
+    std::vector<std::pair<CardKey, TimeMs>> expected = {{KeyOf("q card 7"), graded},
+                                                        {KeyOf("q elsewhere"), graded}};
+    std::sort(changed.begin(), changed.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(changed, expected);
+    EXPECT_EQ(AskSqlite(program / std::string(kProgressFileName),
+                        "SELECT cards FROM study_seen; SELECT first, length(keys), length(dues) "
+                        "FROM study_seen_part ORDER BY first; SELECT count(*) FROM study_card;"),
+              "299\n0|2048|1024\n128|2048|1024\n256|688|344\n299\n");
+
+    // Noted again, nothing graded since is new any more.
+    ASSERT_EQ(Note(*store, "study", texts, dues), "");
+    EXPECT_TRUE(store->ReadSeenStudy("study").changedSince.empty());
 }
 
 // A study's progress is read in one pass when it is much of the table, and
@@ -218,17 +295,149 @@ TEST(ProgressStoreTest, ADatabaseOfANewerVersionIsNotWritten) {
     EXPECT_EQ(AskSqlite(file, "PRAGMA user_version; SELECT count(*) FROM review_log;"), "7\n1\n");
 }
 
-TEST(ProgressStoreTest, AnEmptyDatabaseIsBroughtToTheCurrentSchema) {
+std::string HexOf(const std::string& text) {
+    return "X'" + KeyOf(text).Hex() + "'";
+}
+
+// A file that an older program, or something else, left: made with
+// sqlite3, then opened; `check` is asked of it then, with sqlite3 too.
+struct MigrationRow {
+    const char* name;
+    std::string (*made)();
+    const char* check;
+    std::string (*expected)();
+};
+
+class MigrationTest : public ::testing::TestWithParam<MigrationRow> {};
+
+TEST_P(MigrationTest, IsBroughtToTheCurrentSchemaKeepingWhatItHeld) {
+    const MigrationRow& row = GetParam();
     TempFolder program;
     const fs::path file = program / std::string(kProgressFileName);
     const TempFolder home;
-    ASSERT_EQ(RunProgram(SQLITE3, {file.string(), "CREATE TABLE other(x); DROP TABLE other;"},
+    const ProgramRun made =
+        RunProgram(SQLITE3, {file.string(), row.made()}, home.path(), home.path());
+    ASSERT_EQ(made.status, 0) << made.err;
+    const std::string before = AskSqlite(file, row.check);
+    {
+        const auto store = ProgressStore::Open(program.path(), kNow);
+        ASSERT_EQ(store->HowItOpened(), ProgressStore::Opening::Ready) << store->WhyNot();
+    }
+    EXPECT_EQ(AskSqlite(file, "PRAGMA integrity_check; PRAGMA user_version;"),
+              "ok\n" + std::to_string(kProgressSchemaVersion) + "\n");
+    const std::string after = AskSqlite(file, row.check);
+    EXPECT_EQ(after, row.expected());
+    EXPECT_EQ(after, before);
+
+    // And it goes on recording.
+    const auto store = ProgressStore::Open(program.path(), kNow);
+    EXPECT_EQ(GradeNewCard(*store, "q after"), "");
+    EXPECT_TRUE(store->ProgressOf(KeyOf("q after")));
+}
+
+const MigrationRow kMigrationRows[] = {
+    {"an_empty_database", [] { return std::string("CREATE TABLE other(x); DROP TABLE other;"); },
+     "SELECT count(*) FROM sqlite_master WHERE name = 'other';", [] { return std::string("0\n"); }},
+    {"version_1_keeps_every_cards_progress_the_log_and_the_cards_of_each_study",
+     [] {
+         return std::string(kSchemaVersion1) + "INSERT INTO progress VALUES (" + HexOf("q one") +
+                ", 2, 1800000000000, 12.5, 4.25, 3, 12, 0, 4, 1, 1799000000000), (" +
+                HexOf("q two") + ", 1, 1799139660000, 2.3065, 2.11810397, 0, 0, 1, 1, 0, " +
+                "1799139600000);" + "INSERT INTO study_card VALUES ('maths', 0, " + HexOf("q one") +
+                ", 'q one'), ('maths', 1, " + HexOf("q two") + ", 'q two'), ('maths', 2, " +
+                HexOf("q three") + ", 'q three');" + "INSERT INTO review_log VALUES (1, " +
+                HexOf("q one") + ", 'maths', 1798000000000, 3, 0, 0, 1), (2, " + HexOf("q one") +
+                ", 'maths', 1799000000000, 3, 12, 1, 2), (3, " + HexOf("q two") +
+                ", 'maths', 1799139600000, 3, 0, 0, 1);";
+     },
+     "SELECT hex(card), state, due, stability, difficulty, elapsed_days, scheduled_days, "
+     "learning_steps, reps, lapses, last_review FROM progress ORDER BY card; "
+     "SELECT study, position, hex(card), text FROM study_card ORDER BY study, position; "
+     "SELECT id, hex(card), study, time, grade, elapsed_days, state_before, state_after FROM "
+     "review_log ORDER BY id;",
+     [] {
+         const auto hex = [](const std::string& text) {
+             std::string digits = KeyOf(text).Hex();
+             for (char& c : digits) {
+                 c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+             }
+             return digits;
+         };
+         std::vector<std::string> progress = {
+             hex("q one") + "|2|1800000000000|12.5|4.25|3|12|0|4|1|1799000000000\n",
+             hex("q two") + "|1|1799139660000|2.3065|2.11810397|0|0|1|1|0|1799139600000\n"};
+         std::sort(progress.begin(), progress.end());
+         return progress[0] + progress[1] + "maths|0|" + hex("q one") + "|q one\nmaths|1|" +
+                hex("q two") + "|q two\nmaths|2|" + hex("q three") + "|q three\n1|" + hex("q one") +
+                "|maths|1798000000000|3|0|0|1\n2|" + hex("q one") +
+                "|maths|1799000000000|3|12|1|2\n3|" + hex("q two") +
+                "|maths|1799139600000|3|0|0|1\n";
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, MigrationTest, ::testing::ValuesIn(kMigrationRows), RowName());
+
+// Noted for the keys alone, a part keeps the dues it is given, and the
+// notes say how far they take the progress no further than the parts not
+// written: what was graded since is read again.
+TEST(ProgressStoreTest, NotesOfTheKeysAloneLeaveWhatWasGradedSinceToBeReadAgain) {
+    TempFolder program;
+    const auto store = ProgressStore::Open(program.path(), kNow);
+    std::vector<std::string> texts;
+    for (int i = 0; i < 300; ++i) {
+        texts.push_back("q card " + std::to_string(i));
+    }
+    ASSERT_EQ(Note(*store, "study", texts), "");
+    ASSERT_EQ(GradeNewCard(*store, "q card 7"), "");
+    texts[200] = "q card two hundred";
+    const std::vector<StudyCard> cards = CardsOfTexts(texts);
+    std::vector<TimeMs> dues(cards.size(), kNoProgress);
+    dues[201] = kNow;
+    const SeenStudy before = store->ReadSeenStudy("study");
+    ASSERT_EQ(before.changedSince.size(), 1u);
+    ASSERT_EQ(
+        store->RememberCards(
+            "study", before,
+            {cards, {}, dues, before.changes, [&](std::size_t i) { return texts[i]; }, false}, {}),
+        "");
+    const SeenStudy after = store->ReadSeenStudy("study");
+    ASSERT_TRUE(after.whole);
+    EXPECT_EQ(after.keys[200], KeyOf("q card two hundred"));
+    EXPECT_EQ(after.dues[201], kNow);  // written with its part's keys
+    ASSERT_EQ(after.changedSince.size(), 1u);
+    EXPECT_EQ(after.changedSince[0].first, KeyOf("q card 7"));
+}
+
+// What the first schema held is read as it was: each card's progress, and
+// a study's cards from their rows, whose notes are then made whole.
+TEST(ProgressStoreTest, AStudyNotedByTheFirstSchemaIsReadFromItsRowsUntilNotedAgain) {
+    TempFolder program;
+    const fs::path file = program / std::string(kProgressFileName);
+    const TempFolder home;
+    ASSERT_EQ(RunProgram(SQLITE3,
+                         {file.string(), std::string(kSchemaVersion1) +
+                                             "INSERT INTO progress VALUES (" + HexOf("q one") +
+                                             ", 2, 1800000000000, 12.5, 4.25, 3, 12, 0, 4, 1, "
+                                             "NULL); INSERT INTO study_card VALUES ('maths', 0, " +
+                                             HexOf("q one") + ", 'q one'), ('maths', 1, " +
+                                             HexOf("q two") + ", 'q two');"},
                          home.path(), home.path())
                   .status,
               0);
     const auto store = ProgressStore::Open(program.path(), kNow);
-    ASSERT_EQ(store->HowItOpened(), ProgressStore::Opening::Ready) << store->WhyNot();
-    EXPECT_EQ(AskSqlite(file, "PRAGMA user_version;"), "1\n");
+    const std::optional<CardProgress> progress = store->ProgressOf(KeyOf("q one"));
+    ASSERT_TRUE(progress);
+    EXPECT_EQ(progress->due, 1800000000000);
+    EXPECT_EQ(progress->stability, 12.5);
+    EXPECT_FALSE(progress->lastReview);
+    const SeenStudy seen = store->ReadSeenStudy("maths");
+    EXPECT_FALSE(seen.whole);
+    EXPECT_EQ(seen.keys, (std::vector<CardKey>{KeyOf("q one"), KeyOf("q two")}));
+    EXPECT_TRUE(seen.dues.empty());
+    ASSERT_EQ(Note(*store, "maths", {"q one", "q two"}, {1800000000000, kNoProgress}), "");
+    const SeenStudy noted = store->ReadSeenStudy("maths");
+    EXPECT_TRUE(noted.whole);
+    EXPECT_EQ(noted.dues, (std::vector<TimeMs>{1800000000000, kNoProgress}));
 }
 
 TEST(ProgressStoreTest, AReadOnlyProgramFolderTurnsReviewOffAndSaysWhy) {

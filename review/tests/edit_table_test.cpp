@@ -51,7 +51,7 @@ TEST_P(EditTableTest, EachEditKeepsWhatItShould) {
     ASSERT_EQ(f.review.cards.size(), row.keeps.size());
     for (std::size_t i = 0; i < row.keeps.size(); ++i) {
         const CardKey& key = f.review.cards[i].key;
-        EXPECT_EQ(f.review.progress.contains(key), row.keeps[i]) << "card " << i + 1;
+        EXPECT_EQ(f.review.HasProgress(key), row.keeps[i]) << "card " << i + 1;
         EXPECT_EQ(reopened->ProgressOf(key).has_value(), row.keeps[i]) << "card " << i + 1;
     }
     ::tzset();

@@ -101,6 +101,85 @@ TEST(CardMatchingTest, TheBoundedDistanceIsTheFullOneWhereverItDecides) {
     }
 }
 
+// The matching as it reads: every pair's similarity worked out in full,
+// all of them sorted, and taken in turn while both cards are free.
+std::vector<CardMatch> PlainMatching(const std::vector<PlacedCard>& fresh,
+                                     const std::vector<PlacedCard>& gone, double least) {
+    struct Pair {
+        CardMatch match;
+        long apart;
+    };
+    std::vector<Pair> pairs;
+    for (std::size_t i = 0; i < fresh.size(); ++i) {
+        for (std::size_t j = 0; j < gone.size(); ++j) {
+            const double similarity = Similarity(fresh[i].text, gone[j].text);
+            if (similarity >= least - 1e-12) {
+                pairs.push_back(
+                    {{i, j, similarity}, std::abs(fresh[i].position - gone[j].position)});
+            }
+        }
+    }
+    std::sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) {
+        if (a.match.similarity != b.match.similarity) {
+            return a.match.similarity > b.match.similarity;
+        }
+        if (a.apart != b.apart) {
+            return a.apart < b.apart;
+        }
+        return std::pair(a.match.newCard, a.match.goneCard) <
+               std::pair(b.match.newCard, b.match.goneCard);
+    });
+    std::vector<bool> freshTaken(fresh.size());
+    std::vector<bool> goneTaken(gone.size());
+    std::vector<CardMatch> matches;
+    for (const Pair& pair : pairs) {
+        if (!freshTaken[pair.match.newCard] && !goneTaken[pair.match.goneCard]) {
+            freshTaken[pair.match.newCard] = true;
+            goneTaken[pair.match.goneCard] = true;
+            matches.push_back(pair.match);
+        }
+    }
+    return matches;
+}
+
+// Many cards alike, in few letters, many of them in the same places: the
+// bounds and the rows must take the pairs in the plain order, ties and all.
+TEST(CardMatchingTest, MatchesAsEveryPairWorkedOutInFullWould) {
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> length(0, 12);
+    std::uniform_int_distribution<int> letter(0, 2);
+    std::uniform_int_distribution<int> count(0, 9);
+    std::uniform_int_distribution<long> place(0, 6);
+    const auto text = [&] {
+        static const char* const kLetters[] = {"a", "b", "\u00e9"};
+        std::string made;
+        for (int i = length(random); i > 0; --i) {
+            made += kLetters[letter(random)];
+        }
+        return made;
+    };
+    for (int round = 0; round < 2000; ++round) {
+        std::vector<PlacedCard> fresh(static_cast<std::size_t>(count(random)));
+        std::vector<PlacedCard> gone(static_cast<std::size_t>(count(random)));
+        for (PlacedCard& card : fresh) {
+            card = {text(), place(random)};
+        }
+        for (PlacedCard& card : gone) {
+            card = {text(), place(random)};
+        }
+        for (const double least : {0.5, 0.8}) {
+            const std::vector<CardMatch> matches = MatchEditedCards(fresh, gone, least);
+            const std::vector<CardMatch> plain = PlainMatching(fresh, gone, least);
+            ASSERT_EQ(matches.size(), plain.size()) << "round " << round;
+            for (std::size_t i = 0; i < plain.size(); ++i) {
+                ASSERT_EQ(matches[i].newCard, plain[i].newCard) << "round " << round;
+                ASSERT_EQ(matches[i].goneCard, plain[i].goneCard) << "round " << round;
+                ASSERT_DOUBLE_EQ(matches[i].similarity, plain[i].similarity) << "round " << round;
+            }
+        }
+    }
+}
+
 }  // namespace
 
 }  // namespace larkspan

@@ -5,6 +5,7 @@
 #include "schedule/due_queue.h"
 
 #include <ctime>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -91,6 +92,50 @@ TEST_F(DueQueueTest, AStudyWithNothingLeftHasNoNextDay) {
     DueQueue queue(20);
     EXPECT_EQ(queue.NextDueDay(kNow), std::nullopt);
     EXPECT_EQ(NothingDueText("empty", std::nullopt), "No cards are due in empty.");
+}
+
+// Cards due later are put in order only once one of them comes first; the
+// queue must give the cards in the order it gives with all of them in
+// order at once, as days pass and cards are graded, in turn and out of it.
+TEST_F(DueQueueTest, CardsDueLaterComeInTheirOrderAsIfOrderedAtOnce) {
+    std::mt19937 random(3);
+    std::uniform_int_distribution<TimeMs> due(kNow - 2 * kDayMs, kNow + 6 * kDayMs);
+    std::vector<std::pair<TimeMs, std::size_t>> cards;
+    for (std::size_t card = 0; card < 400; ++card) {
+        cards.emplace_back(due(random), card);
+    }
+    DueQueue ordered(5);
+    DueQueue put(5);
+    ordered.AddSeen(cards);
+    put.AddSeen(cards, kNow + kDayMs / 2);
+    for (std::size_t card = 400; card < 420; ++card) {
+        ordered.AddNew(card);
+        put.AddNew(card);
+    }
+    std::uniform_int_distribution<TimeMs> interval(kDayMs, 5 * kDayMs);
+    TimeMs now = kNow;
+    for (int step = 0; step < 1500; ++step) {
+        ASSERT_EQ(put.Next(now), ordered.Next(now)) << "step " << step;
+        ASSERT_EQ(put.DueCount(now), ordered.DueCount(now)) << "step " << step;
+        const auto nextDay = ordered.NextDueDay(now);
+        ASSERT_EQ(put.NextDueDay(now).has_value(), nextDay.has_value()) << "step " << step;
+        if (nextDay) {
+            ASSERT_EQ(put.NextDueDay(now)->day, nextDay->day) << "step " << step;
+            ASSERT_EQ(put.NextDueDay(now)->count, nextDay->count) << "step " << step;
+        }
+        const std::optional<std::size_t> next = ordered.Next(now);
+        if (!next) {
+            now += kDayMs / 3;
+            ordered.StartDay();
+            put.StartDay();
+            continue;
+        }
+        // Now and then a card out of turn.
+        const std::size_t card = step % 200 == 199 ? static_cast<std::size_t>(step % 400) : *next;
+        const TimeMs again = now + interval(random);
+        ordered.Graded(card, again);
+        put.Graded(card, again);
+    }
 }
 
 }  // namespace
