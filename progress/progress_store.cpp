@@ -5,7 +5,6 @@
 #include "progress/progress_store.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -544,12 +543,8 @@ SeenStudy ProgressStore::ReadSeen(std::string_view study) {
                 seen.prints.resize(run + RunsOf(count));
                 std::memcpy(seen.prints[run].bytes.data(), prints.data(), prints.size());
                 std::memcpy(seen.keys[filled].bytes.data(), keys.data(), keys.size());
-                if constexpr (std::endian::native == std::endian::little) {
-                    std::memcpy(seen.dues.data() + filled, dues.data(), dues.size());
-                } else {
-                    for (std::size_t i = 0; i < count; ++i) {
-                        seen.dues[filled + i] = GetDue(dues.data() + i * kDueBytes);
-                    }
+                for (std::size_t i = 0; i < count; ++i) {
+                    seen.dues[filled + i] = GetDue(dues.data() + i * kDueBytes);
                 }
                 filled += count;
             }
