@@ -495,6 +495,25 @@ INSTANTIATE_TEST_SUITE_P(
                                   true, Before::OpenAStudyFromOutside, ""}),
     RowName());
 
+// Qt would make the first name current as the list gets the focus, and a
+// screen reader would read it as the study loaded.
+TEST_F(AccessibilityTest, WithoutAStudyOfTheListLoadedTheFocusMakesNoNameCurrent) {
+    Open("T\r\nQ-q\r\n");
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    auto* library = Find<QListWidget>(kLibraryList);
+    told.clear();
+    library->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(library->currentItem(), nullptr);
+    EXPECT_TRUE(std::none_of(told.begin(), told.end(), [library](const Told& t) {
+        return t.about == library && t.event == QAccessible::Focus && t.child >= 0;
+    }));
+    QTest::keyClick(library, Qt::Key_Down);
+    ASSERT_NE(library->currentItem(), nullptr);
+    EXPECT_EQ(library->currentItem()->text(), "history.qna");
+}
+
 TEST_F(AccessibilityTest, DownFromTheLoadedStudyGoesToTheNextName) {
     Open(ReadFile(program / "QNA" / "history.qna"));
     form->activateWindow();
