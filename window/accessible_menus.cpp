@@ -5,12 +5,15 @@
 #include "window/accessible_menus.h"
 
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
+#include <QActionGroup>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 
 #include "window/accessible_controls.h"
+#include "window/accessible_texts.h"
 
 namespace larkspan {
 
@@ -75,8 +78,14 @@ public:
             case QAccessible::Accelerator:
                 return action_->shortcut().toString(QKeySequence::NativeText);
             // What the item does, and for a disabled one why it cannot: the
-            // Speech items say so in their status tips.
+            // Speech items say so in their status tips. An item that opens
+            // a menu says so, as no role that Qt 6.4 tells a screen reader
+            // of does.
             case QAccessible::Description:
+                if (action_->statusTip().isEmpty() && action_->menu() &&
+                    qobject_cast<const QMenu*>(owner_)) {
+                    return QString::fromUtf8(accessible_texts::kSubmenu);
+                }
                 return action_->statusTip();
             default:
                 return {};
@@ -94,8 +103,20 @@ public:
         return place.isNull() ? place : place.translated(owner_->mapToGlobal(QPoint(0, 0)));
     }
 
+    // Qt 6.4 tells a screen reader neither that an item can be checked nor
+    // of a check menu item: a check box or a radio button in a menu is what
+    // a screen reader reads with its state, checked or not.
     QAccessible::Role role() const override {
-        return action_->isSeparator() ? QAccessible::Separator : QAccessible::MenuItem;
+        if (action_->isSeparator()) {
+            return QAccessible::Separator;
+        }
+        if (action_->isCheckable()) {
+            const QActionGroup* group = action_->actionGroup();
+            return group && group->exclusionPolicy() != QActionGroup::ExclusionPolicy::None
+                       ? QAccessible::RadioButton
+                       : QAccessible::CheckBox;
+        }
+        return QAccessible::MenuItem;
     }
 
     QAccessible::State state() const override {
@@ -111,6 +132,7 @@ public:
         }
         state.focused = active == action_;
         state.disabled = action_->isSeparator() || !action_->isEnabled();
+        state.checkable = action_->isCheckable();
         state.checked = action_->isChecked();
         return state;
     }
@@ -200,7 +222,75 @@ private:
     QPointer<QWidget> owner_;
 };
 
+// The description of `action` in `owner`: ours, made now for an item added
+// since the menus were described (the voices, once the service lists them).
+QAccessibleInterface* ItemIn(QWidget* owner, QAction* action) {
+    QAccessibleInterface* known = QAccessible::queryAccessibleInterface(action);
+    if (dynamic_cast<MenuItemAccessible*>(known)) {
+        return known;
+    }
+    auto* ours = new MenuItemAccessible(action, owner);
+    accessible_controls::ReplaceQtsDescription(ours);
+    return ours;
+}
+
+// A menu whose items may be check boxes and radio buttons: Qt's own takes
+// any child but a plain item or a separator for none of its own, and a
+// screen reader then drops the item as gone.
+class MenuAccessible : public QAccessibleWidget {
+public:
+    explicit MenuAccessible(QMenu* menu) : QAccessibleWidget(menu, QAccessible::PopupMenu) {}
+
+    QMenu* Menu() const { return static_cast<QMenu*>(widget()); }
+
+    int childCount() const override { return static_cast<int>(Menu()->actions().size()); }
+
+    QAccessibleInterface* child(int index) const override {
+        const QList<QAction*> actions = Menu()->actions();
+        return index >= 0 && index < actions.size() ? ItemIn(Menu(), actions[index]) : nullptr;
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return child ? static_cast<int>(
+                           Menu()->actions().indexOf(qobject_cast<QAction*>(child->object())))
+                     : -1;
+    }
+
+    QAccessibleInterface* childAt(int x, int y) const override {
+        QAction* action = Menu()->actionAt(Menu()->mapFromGlobal(QPoint(x, y)));
+        return action && !action->isSeparator() ? ItemIn(Menu(), action) : nullptr;
+    }
+
+    QAccessibleInterface* focusChild() const override {
+        QAction* active = Menu()->activeAction();
+        return active ? ItemIn(Menu(), active) : nullptr;
+    }
+
+    QString text(QAccessible::Text t) const override {
+        const QString said = QAccessibleWidget::text(t);
+        return said.isEmpty() && t == QAccessible::Name ? Menu()->windowTitle() : said;
+    }
+
+    // The item that opens it, as Qt's own has it.
+    QAccessibleInterface* parent() const override {
+        QAction* opener = Menu()->menuAction();
+        QList<QObject*> owners = opener->associatedObjects();
+        owners.prepend(Menu()->parentWidget());
+        for (QObject* owner : owners) {
+            auto* shower = qobject_cast<QWidget*>(owner);
+            if ((qobject_cast<QMenu*>(owner) || qobject_cast<QMenuBar*>(owner)) &&
+                shower->actions().contains(opener)) {
+                return ItemIn(shower, opener);
+            }
+        }
+        return QAccessibleWidget::parent();
+    }
+};
+
 void DescribeItems(QWidget* owner) {
+    if (auto* menu = qobject_cast<QMenu*>(owner)) {
+        accessible_controls::ReplaceQtsDescription(new MenuAccessible(menu));
+    }
     for (QAction* action : owner->actions()) {
         accessible_controls::ReplaceQtsDescription(new MenuItemAccessible(action, owner));
         if (QMenu* menu = action->menu()) {

@@ -44,6 +44,14 @@ QString AutoPlayStarted(std::string_view entry) {
     return QStringLiteral("Auto-play running, every ") + IntervalValue(entry);
 }
 
+QString NothingToShow(const QString& name) {
+    if (name.isEmpty()) {
+        return QStringLiteral("The current study has nothing to show");
+    }
+    return QStringLiteral("The study %1 has nothing to show")
+        .arg(name.left(kMostFileNameCharacters));
+}
+
 }  // namespace accessible_texts
 
 }  // namespace larkspan

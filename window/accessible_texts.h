@@ -30,6 +30,13 @@ inline constexpr const char* kLoadStudy = "Loads this study";
 inline constexpr const char* kReviewOff = "Review off";
 inline constexpr const char* kAgainDescription = "Key 1: the card was forgotten";
 inline constexpr const char* kGoodDescription = "Key 2: the card was remembered";
+// A step onto a line that shows nothing new.
+inline constexpr const char* kBlankLine = "Blank line";
+inline constexpr const char* kNoMarker = "Line with no marker";
+// "<<" where there is no line before.
+inline constexpr const char* kAtTheStart = "At the start of the study";
+// What a menu item that opens a menu of its own describes itself as.
+inline constexpr const char* kSubmenu = "Submenu";
 
 // The picture area's name while it shows the picture read from `path`.
 QString PictureName(std::string_view path);
@@ -48,6 +55,10 @@ QString IntervalValue(std::string_view entry);
 
 // Said when auto-play starts: "Auto-play running, every 8 seconds".
 QString AutoPlayStarted(std::string_view entry);
+
+// Said when the study `name` was chosen but has no line to show:
+// "The study empty.qna has nothing to show".
+QString NothingToShow(const QString& name);
 
 }  // namespace accessible_texts
 

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QTextDocument>
 #include <QTextOption>
+#include <QTimer>
 
 #include "lettering/qt_text.h"
 #include "stepping/display_text.h"
@@ -114,11 +115,25 @@ void StudyList::keyPressEvent(QKeyEvent* event) {
 void StudyList::focusInEvent(QFocusEvent* event) {
     QListWidget::focusInEvent(event);
     // Qt tells assistive technology that the list has the focus, but not
-    // which name in it, until the name changes.
-    if (currentRow() >= 0) {
-        QAccessibleEvent focused(this, QAccessible::Focus);
-        focused.setChild(currentRow());
-        QAccessible::updateAccessibility(&focused);
+    // which name in it, until the name changes; and it tells of the list
+    // only once this has returned, which a screen reader then takes for
+    // the focus instead of the name. So the name is told after it.
+    QTimer::singleShot(0, this, [this] {
+        if (hasFocus() && currentRow() >= 0) {
+            QAccessibleEvent focused(this, QAccessible::Focus);
+            focused.setChild(currentRow());
+            QAccessible::updateAccessibility(&focused);
+        }
+    });
+}
+
+SpeedList::SpeedList(QWidget* parent) : QComboBox(parent) {}
+
+void SpeedList::keyPressEvent(QKeyEvent* event) {
+    const int before = currentIndex();
+    QComboBox::keyPressEvent(event);
+    if (currentIndex() != before) {
+        emit stepped();
     }
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -81,6 +82,22 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+};
+
+// The step interval list. Its arrow keys change its entry without a word to
+// a screen reader, which reads an entry chosen from the open list as the
+// focus comes back to it: `stepped` tells the window of the first alone.
+class SpeedList : public QComboBox {
+    Q_OBJECT
+public:
+    explicit SpeedList(QWidget* parent);
+
+signals:
+    // A key pressed on the closed list changed its entry.
+    void stepped();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 // A group frame drawn with its caption in the top border line and filled,

@@ -136,6 +136,7 @@ Form1::Form1(std::filesystem::path programFolder, QWidget* parent)
     timer1_.setInterval(state_.Timer1.intervalMs);
 
     LoadStudy(state_, programFolder_);
+    SelectLoadedStudy(state_, programFolder_);
     SetReadAloud(state_, platform_, speechMenu_.StartsOn());
     Draw();
     LookAhead();
@@ -235,7 +236,7 @@ void Form1::BuildControls() {
     command4_ = Make<PushButton>(layout::kRefresh, frame2_);
 
     command1_ = Make<PushButton>(layout::kStep, client_);
-    combo1_ = Make<QComboBox>(layout::kSpeedList, client_);
+    combo1_ = Make<SpeedList>(layout::kSpeedList, client_);
     for (std::string_view entry : IntervalList::kEntries) {
         combo1_->addItem(ToDisplayText(entry));
     }
@@ -362,6 +363,8 @@ void Form1::DescribeControls() {
     accessible_controls::DescribeStudyList(file1_);
     accessible_controls::DescribeAsCoverable(label3_, QAccessible::StaticText);
     accessible_controls::DescribeAsCoverable(image1_, QAccessible::Graphic);
+    accessible_controls::DescribeAsCoverable(imageOn_, QAccessible::Graphic);
+    accessible_controls::DescribeAsCoverable(imageOff_, QAccessible::Graphic);
     DescribeMenuItems(menuBar());
     announcer_ = new accessible_controls::Announcer(this);
 }
@@ -401,7 +404,7 @@ void Form1::BindEvents() {
                 StepBack(state_, platform_);
                 ReadStepAloud(state_, platform_);
             },
-            Event::Step);
+            Event::StepBack);
     });
     connect(command2_, &QPushButton::clicked, this, [this] {
         if (review_.On()) {
@@ -424,7 +427,7 @@ void Form1::BindEvents() {
             review_.TimerTick();
             return;
         }
-        Handle([this] { TimerTick(state_, platform_); }, Event::Step);
+        Handle([this] { TimerTick(state_, platform_); }, Event::Tick);
     });
     platform_.OnPictureArrived([this](PictureHandle picture) {
         Handle([this,
@@ -465,12 +468,12 @@ void Form1::BindEvents() {
     });
 
     // Choices that only write the record: the window shows them already.
-    connect(combo1_, &QComboBox::currentIndexChanged, this, [this](int index) {
-        state_.Combo1.SetListIndex(index);
-        // The arrow keys change the list silently to a screen reader.
-        if (combo1_->hasFocus()) {
-            announcer_->Announce(accessible_texts::IntervalValue(state_.Combo1.Text()));
-        }
+    connect(combo1_, &QComboBox::currentIndexChanged, this,
+            [this](int index) { state_.Combo1.SetListIndex(index); });
+    // The arrow keys change the list silently to a screen reader.
+    connect(combo1_, &SpeedList::stepped, this, [this] {
+        announcer_->Announce(screen_reader_policy::Announcement(Event::IntervalStepped, state_,
+                                                                state_.TxtCurrentListIndex, false));
     });
     connect(file1_, &QListWidget::currentRowChanged, this,
             [this](int row) { state_.File1.listIndex = row; });
@@ -517,6 +520,10 @@ void Form1::Draw() {
     SetAccessibleNameOnChange(imageOn_, autoPlay);
     SetAccessibleNameOnChange(imageOff_, autoPlay);
     imageOn_->move(zoom::Pixels(TwipsToPixels(state_.ImageOn.left), zoom_), imageOn_->y());
+    // A light that comes into view is a new object to a screen reader, which
+    // would otherwise go on taking it for hidden, as it first read it.
+    accessible_controls::SetCovered(imageOn_, !state_.ImageOn.visible);
+    accessible_controls::SetCovered(imageOff_, !state_.ImageOff.visible);
     imageOn_->setVisible(state_.ImageOn.visible);
     imageOff_->setVisible(state_.ImageOff.visible);
 
@@ -552,6 +559,7 @@ void Form1::DescribeForAssistiveTechnology(bool newText) {
             SetAccessibleDescriptionOnChange(txtFortune_, *card);
         }
     }
+    SetAccessibleNameOnChange(this, screen_reader_policy::WindowName(state_));
 }
 
 void Form1::Announce(Event event, long cursorBefore, bool newPicture) {
@@ -587,7 +595,14 @@ void Form1::DrawStudyList() {
             file1_->addItem(QFile::decodeName(QByteArray::fromStdString(name)));
         }
     }
-    file1_->setCurrentRow(static_cast<int>(state_.File1.listIndex));
+    // Without a study of the list loaded, no name is current: Qt would make
+    // the first one current as the list gets the focus, and a screen reader
+    // would take it for the study loaded. Down then goes to the first.
+    if (state_.File1.listIndex < 0) {
+        file1_->setCurrentIndex(QModelIndex());
+    } else if (file1_->currentRow() != state_.File1.listIndex) {
+        file1_->setCurrentRow(static_cast<int>(state_.File1.listIndex));
+    }
 }
 
 void Form1::OpenStudies(const std::vector<std::string>& studies,
@@ -595,6 +610,8 @@ void Form1::OpenStudies(const std::vector<std::string>& studies,
     Handle(
         [this, &studies, &namedFrom] {
             if (OpenNamedStudies(state_, programFolder_, platform_, studies, namedFrom)) {
+                // It may have been one of the library's, opened by its name.
+                SelectLoadedStudy(state_, programFolder_);
                 ReadStepAloud(state_, platform_);
             }
         },

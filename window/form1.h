@@ -30,6 +30,7 @@ class CentredTextArea;
 class FileMenu;
 class PictureView;
 class PushButton;
+class SpeedList;
 class StudyList;
 
 namespace accessible_controls {
@@ -118,7 +119,7 @@ private:
     PushButton* command3_ = nullptr;
     PushButton* command4_ = nullptr;
     PushButton* command7_ = nullptr;
-    QComboBox* combo1_ = nullptr;
+    SpeedList* combo1_ = nullptr;
     StudyList* file1_ = nullptr;
     accessible_controls::Announcer* announcer_ = nullptr;
     QAction* zoomIn_ = nullptr;

@@ -4,13 +4,35 @@
 
 #include "window/screen_reader_policy.h"
 
+#include <QFile>
 #include <QStringList>
 
+#include "lettering/qt_text.h"
 #include "review/review.h"
 #include "stepping/spoken_step.h"
 #include "window/accessible_texts.h"
+#include "window/form1_layout.h"
 
 namespace larkspan::screen_reader_policy {
+
+namespace {
+
+// A study line has no length limit; a window's name needs one.
+constexpr qsizetype kMostTitleCharacters = 200;
+
+// What a step onto the line at the cursor says when the line shows nothing
+// new, so that a key pressed is never met with silence alone.
+QString NothingNew(const Form1State& state) {
+    const long cursor = state.TxtCurrentListIndex;
+    if (cursor < 0 || cursor >= state.List1.Count()) {
+        return {};
+    }
+    const std::string line = state.List1.Line(cursor);
+    const bool blank = line.find_first_not_of(" \t") == std::string::npos;
+    return QString::fromUtf8(blank ? accessible_texts::kBlankLine : accessible_texts::kNoMarker);
+}
+
+}  // namespace
 
 QString Announcement(Event event, const Form1State& state, long cursorBefore, bool newPicture) {
     // A tick that only counts down or blinks has nothing to say.
@@ -21,11 +43,32 @@ QString Announcement(Event event, const Form1State& state, long cursorBefore, bo
         case Event::Review:  // review's own words, ReviewAnnouncement's
             break;
         case Event::Step:
+            // Not stepped: the study is empty, and its box says so.
+            if (stepped) {
+                return card.isEmpty() ? NothingNew(state) : card;
+            }
+            break;
+        case Event::StepBack:
+            // Refused with a beep, or gone back from the title to before
+            // it, which shows nothing and, said as the title again, would
+            // sound like a step that did not happen.
+            if (state.TxtCurrentListIndex < 0) {
+                return QString::fromUtf8(accessible_texts::kAtTheStart);
+            }
+            return card.isEmpty() ? NothingNew(state) : card;
+        case Event::Tick:
+            // Auto-play passes a blank line in the silence a sighted user
+            // sees.
             if (stepped) {
                 return card;
             }
             break;
         case Event::StudyChosen:
+            // An empty study leaves the window showing what it showed.
+            if (state.List1.Empty()) {
+                return accessible_texts::NothingToShow(
+                    QFile::decodeName(QByteArray::fromStdString(state.File1.SelectedName())));
+            }
             return card;
         case Event::AutoPlayStarted:
             // One announcement for both: a second would cut the first short.
@@ -54,8 +97,21 @@ QString Announcement(Event event, const Form1State& state, long cursorBefore, bo
                 return card;
             }
             break;
+        case Event::IntervalStepped:
+            return accessible_texts::IntervalValue(state.Combo1.Text());
     }
     return {};
+}
+
+QString WindowName(const Form1State& state) {
+    const QString caption = QString::fromUtf8(form1_layout::kCaption);
+    // A study without lines has no title: the label still shows the one
+    // before it.
+    if (state.List1.Empty()) {
+        return caption;
+    }
+    const QString title = ToDisplayText(state.Label2, kMostTitleCharacters).trimmed();
+    return title.isEmpty() ? caption : title + QStringLiteral(" - ") + caption;
 }
 
 QString ReviewAnnouncement(ReviewEvent event, const Form1State& state, bool showedLine,

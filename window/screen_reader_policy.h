@@ -20,14 +20,20 @@ namespace screen_reader_policy {
 
 // What an event did, as far as what is told depends on it.
 enum class Event {
-    Other,  // nothing is told
-    Step,   // the step's card, when the event stepped
+    Other,     // nothing is told
+    Step,      // a step asked for: Step, Enter on it, a click on the picture
+    StepBack,  // "<<"
+    Tick,      // a tick of auto-play: the step's card, when it stepped
     StudyChosen,
     AutoPlayStarted,
     AutoPlayStopped,
     PictureArrived,  // a picture that came after its step
     Review,          // an event of review mode: ReviewAnnouncement tells what is said
     ReadAloudSwitched,
+    // The interval list's keys changed its entry while it was closed. An
+    // entry chosen from the open list is said by the list itself, as the
+    // focus comes back to it, and is no event here.
+    IntervalStepped,
 };
 
 inline constexpr const char* kReadAloudOn = "Read Aloud on";
@@ -40,6 +46,11 @@ inline constexpr const char* kScreenReaderReads =
 // before it had its cursor at `cursorBefore`; `newPicture`: the picture
 // area was given another picture. Empty when nothing is.
 QString Announcement(Event event, const Form1State& state, long cursorBefore, bool newPicture);
+
+// The window's name as a screen reader reads it: its caption, after the
+// title of the study loaded, so that the study is heard whenever the window
+// is. The caption shown in the title bar stays as it is.
+QString WindowName(const Form1State& state);
 
 // The events of review mode, as far as what is told depends on them.
 enum class ReviewEvent {

@@ -8,6 +8,7 @@
 #include <QActionGroup>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QProxyStyle>
 #include <QShortcut>
@@ -57,6 +58,42 @@ public:
         }
         return QProxyStyle::styleHint(hint, option, widget, returned);
     }
+};
+
+// Opened from the keyboard, a menu shows its first item as the current one,
+// and a screen reader reads it; the Voice menu shows the voice chosen, in
+// the same event, so that it is the one read. Watches the menu the Voice
+// menu hangs from, whose keys open it.
+class OpensOnTheChosenVoice : public QObject {
+public:
+    OpensOnTheChosenVoice(QMenu* voices, QActionGroup* group, QObject* parent)
+        : QObject(parent), voices_(voices), group_(group) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* menu = qobject_cast<QMenu*>(watched);
+        if (handling_ || !menu || event->type() != QEvent::KeyPress ||
+            menu->activeAction() != voices_->menuAction()) {
+            return false;
+        }
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const int opens = menu->isRightToLeft() ? Qt::Key_Left : Qt::Key_Right;
+        if (key != opens && key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Space) {
+            return false;
+        }
+        handling_ = true;
+        QCoreApplication::sendEvent(menu, event);
+        handling_ = false;
+        QAction* chosen = group_->checkedAction();
+        if (voices_->isVisible() && chosen && voices_->activeAction() != chosen) {
+            voices_->setActiveAction(chosen);
+        }
+        return true;
+    }
+
+private:
+    QMenu* voices_;
+    QActionGroup* group_;
+    bool handling_ = false;
 };
 
 // Qt's offscreen and minimal platforms, the tests' and the benchmarks',
@@ -145,6 +182,7 @@ void SpeechMenu::BuildMenu(QMenu* menu) {
     voices_->setToolTipsVisible(true);
     voiceGroup_ = new QActionGroup(voices_);
     voices_->addAction(QStringLiteral("Looking for voices..."))->setEnabled(false);
+    menu->installEventFilter(new OpensOnTheChosenVoice(voices_, voiceGroup_, menu));
 
     rates_ = menu->addMenu(QStringLiteral("&Rate"));
     rates_->menuAction()->setObjectName(QStringLiteral("Rate"));

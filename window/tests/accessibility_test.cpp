@@ -10,13 +10,20 @@
 #include <QAccessible>
 #include <QAccessibleBridgePlugin>
 #include <QAction>
+#include <QActionGroup>
 #include <QComboBox>
 #include <QListWidget>
+#include <QLocale>
+#include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
 
 #include "testing/hostile_pictures.h"
 #include "testing/row_name.h"
+#include "voice/speech_service.h"
+#include "voice/tests/fake_speech_engine.h"
+#include "window/controls.h"
+#include "window/form1_layout.h"
 #include "window/tests/accessibility_fixture.h"
 
 namespace larkspan {
@@ -164,6 +171,21 @@ TEST_F(AccessibilityTest, TheLightsAreOneStatusThatFollowsStartAndStop) {
 
     Click(kStart);
     EXPECT_EQ(ShownLights(), QStringList({"Auto-play: running"}));
+}
+
+// A screen reader keeps the states it first read of an object and follows
+// only its showing from Qt's events, so a light it first read hidden would
+// stay hidden to its review of the window.
+TEST_F(AccessibilityTest, ALightThatComesIntoViewIsANewObjectToAScreenReader) {
+    Open("T\r\nQ-q\r\nA-a\r\n");
+    const QAccessible::Id hiddenRed = QAccessible::uniqueId(Accessible(Find(kStoppedLight)));
+    const QAccessible::Id hiddenGreen = QAccessible::uniqueId(Accessible(Find(kRunningLight)));
+    Click(kStart);
+    EXPECT_NE(QAccessible::uniqueId(Accessible(Find(kRunningLight))), hiddenGreen);
+    Click(kStopPause);
+    EXPECT_NE(QAccessible::uniqueId(Accessible(Find(kStoppedLight))), hiddenRed);
+    EXPECT_EQ(ShownLights(), QStringList({"Auto-play: stopped"}));
+    EXPECT_EQ(Accessible(Find(kStoppedLight))->role(), QAccessible::Graphic);
 }
 
 TEST_F(AccessibilityTest, TheBlinkTellsNothing) {
@@ -366,8 +388,9 @@ TEST_F(AccessibilityTest, ANameHasTheFocusOnlyWhileTheListHasIt) {
     EXPECT_EQ(Accessible(library)->focusChild(), nullptr);
 }
 
-// Qt tells only of the list, until the name with the focus changes.
-TEST_F(AccessibilityTest, TheFocusEnteringTheListTellsWhichNameHasIt) {
+// Qt tells only of the list, until the name with the focus changes, and
+// tells of the list last: a screen reader takes the last for the focus.
+TEST_F(AccessibilityTest, TheFocusEnteringTheListTellsWhichNameHasItAfterTheList) {
     Open("T\r\nQ-q\r\n");
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
@@ -375,10 +398,155 @@ TEST_F(AccessibilityTest, TheFocusEnteringTheListTellsWhichNameHasIt) {
     library->setCurrentRow(1);
     told.clear();
     library->setFocus();
-    const bool toldOfMath = std::any_of(told.begin(), told.end(), [&](const Told& t) {
-        return t.about == library && t.event == QAccessible::Focus && t.child == 1;
-    });
-    EXPECT_TRUE(toldOfMath);
+    const auto lastFocus = [&] {
+        const auto focus = std::find_if(told.rbegin(), told.rend(), [](const Told& t) {
+            return t.event == QAccessible::Focus;
+        });
+        return focus == told.rend() ? std::pair<const QObject*, int>{nullptr, -2}
+                                    : std::pair{focus->about, focus->child};
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lastFocus().second == 1; }, 5000));
+    EXPECT_EQ(lastFocus().first, library);
+}
+
+// The loaded study's place in the Studies list, where a screen reader finds
+// it as the list gets the focus, and where Down goes on from.
+enum class Before {
+    Nothing,
+    EditTheLibraryCopy,  // before the window opens
+    ChooseHistory,
+    ChooseAStudyThatHasGone,
+    AddAStudyAndRefresh,
+    OpenHistoryByItsName,
+    OpenAStudyFromOutside,
+};
+
+struct CurrentCase {
+    const char* name;
+    bool
+        currentIsMath;  // default.ini holds the bytes of QNA/math.qna; otherwise a study of its own
+    Before before;
+    const char* current;  // the list's current name; empty for none
+};
+
+class CurrentStudyTest : public AccessibilityTest,
+                         public ::testing::WithParamInterface<CurrentCase> {};
+
+TEST_P(CurrentStudyTest, TheStudiesListKeepsTheLoadedStudyCurrent) {
+    const CurrentCase& c = GetParam();
+    const std::string math = ReadFile(program / "QNA" / "math.qna");
+    if (c.before == Before::EditTheLibraryCopy) {
+        WriteFile(program / "QNA" / "math.qna", math + "A-4\r\n");
+    }
+    Open(c.currentIsMath ? math : "T\r\nQ-q\r\n");
+    auto* library = Find<StudyList>(kLibraryList);
+    BoxCloser closer;
+    switch (c.before) {
+        case Before::Nothing:
+        case Before::EditTheLibraryCopy:
+            break;
+        case Before::ChooseHistory:
+            library->Choose(0);
+            break;
+        case Before::ChooseAStudyThatHasGone:
+            std::filesystem::remove(program / "QNA" / "history.qna");
+            library->Choose(0);
+            ASSERT_EQ(closer.boxes.size(), 1U);
+            break;
+        case Before::AddAStudyAndRefresh:
+            WriteFile(program / "QNA" / "added.qna", "ADDED:\r\n");
+            Click(kRefresh);
+            ASSERT_EQ(library->count(), 3);
+            break;
+        case Before::OpenHistoryByItsName:
+            form->OpenStudies({(program / "QNA" / "history.qna").string()});
+            break;
+        case Before::OpenAStudyFromOutside:
+            // Not beside the program, which would move it into the library.
+            std::filesystem::create_directory(program / "elsewhere");
+            WriteFile(program / "elsewhere" / "elsewhere.qna", "ELSEWHERE:\r\nQ-q\r\n");
+            form->OpenStudies({(program / "elsewhere" / "elsewhere.qna").string()});
+            ASSERT_EQ(form->State().Label2, "ELSEWHERE:");
+            break;
+    }
+    const QListWidgetItem* current = library->currentItem();
+    EXPECT_EQ(current ? current->text() : QString(), c.current);
+    EXPECT_EQ(form->State().File1.SelectedName(), c.current);
+    EXPECT_EQ(current != nullptr && current->isSelected(), *c.current != 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CurrentStudyTest,
+    ::testing::Values(CurrentCase{"at_start_the_library_study_the_current_one_was_copied_from",
+                                  true, Before::Nothing, "math.qna"},
+                      CurrentCase{"at_start_a_study_from_outside_the_library_is_none_of_its_names",
+                                  false, Before::Nothing, ""},
+                      CurrentCase{"a_library_study_edited_since_it_was_chosen_is_not_taken_for_it",
+                                  true, Before::EditTheLibraryCopy, ""},
+                      CurrentCase{"a_study_chosen_stays_current", false, Before::ChooseHistory,
+                                  "history.qna"},
+                      CurrentCase{"a_study_that_cannot_be_copied_leaves_the_loaded_one_current",
+                                  true, Before::ChooseAStudyThatHasGone, "math.qna"},
+                      CurrentCase{"a_refresh_keeps_the_current_study", true,
+                                  Before::AddAStudyAndRefresh, "math.qna"},
+                      CurrentCase{"a_library_study_opened_by_its_name_is_current", false,
+                                  Before::OpenHistoryByItsName, "history.qna"},
+                      CurrentCase{"a_study_opened_from_outside_the_library_is_none_of_its_names",
+                                  true, Before::OpenAStudyFromOutside, ""}),
+    RowName());
+
+// Qt would make the first name current as the list gets the focus, and a
+// screen reader would read it as the study loaded.
+TEST_F(AccessibilityTest, WithoutAStudyOfTheListLoadedTheFocusMakesNoNameCurrent) {
+    Open("T\r\nQ-q\r\n");
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    auto* library = Find<QListWidget>(kLibraryList);
+    told.clear();
+    library->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(library->currentItem(), nullptr);
+    EXPECT_TRUE(std::none_of(told.begin(), told.end(), [library](const Told& t) {
+        return t.about == library && t.event == QAccessible::Focus && t.child >= 0;
+    }));
+    QTest::keyClick(library, Qt::Key_Down);
+    ASSERT_NE(library->currentItem(), nullptr);
+    EXPECT_EQ(library->currentItem()->text(), "history.qna");
+}
+
+TEST_F(AccessibilityTest, DownFromTheLoadedStudyGoesToTheNextName) {
+    Open(ReadFile(program / "QNA" / "history.qna"));
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    auto* library = Find<QListWidget>(kLibraryList);
+    library->setFocus();
+    QTest::keyClick(library, Qt::Key_Down);
+    ASSERT_NE(library->currentItem(), nullptr);
+    EXPECT_EQ(library->currentItem()->text(), "math.qna");
+}
+
+// Heard whenever the window is: as it opens, and as a screen reader is
+// asked where it is.
+TEST_F(AccessibilityTest, TheWindowIsNamedAfterItsStudyWhileItsCaptionStaysAsDesigned) {
+    const QString caption = QString::fromUtf8(form1_layout::kCaption);
+    Open("ANATOMY\r\nQ-q\r\n");
+    EXPECT_EQ(form->windowTitle(), caption);
+    EXPECT_EQ(Accessible(form.get())->text(QAccessible::Name), "ANATOMY - " + caption);
+
+    told.clear();
+    Find<StudyList>(kLibraryList)->Choose(1);
+    EXPECT_EQ(form->windowTitle(), caption);
+    EXPECT_EQ(Accessible(form.get())->text(QAccessible::Name), "MATHEMATICS: - " + caption);
+    EXPECT_TRUE(std::any_of(told.begin(), told.end(), [this](const Told& t) {
+        return t.about == form.get() && t.event == QAccessible::NameChanged;
+    }));
+
+    // A study without lines has no title, whatever the label still shows.
+    WriteFile(program / "QNA" / "empty.qna", "");
+    Click(kRefresh);
+    Find<StudyList>(kLibraryList)->Choose(0);
+    ASSERT_TRUE(form->State().List1.Empty());
+    EXPECT_EQ(Accessible(form.get())->text(QAccessible::Name), caption);
 }
 
 TEST_F(AccessibilityTest, ANamesActionLoadsItsStudyAsADoubleClickDoes) {
@@ -405,6 +573,143 @@ TEST_F(AccessibilityTest, TheNamesFollowTheListAfterARefresh) {
     EXPECT_EQ(Accessible(library)->child(0)->text(QAccessible::Name), "added.qna");
     EXPECT_EQ(Accessible(library)->child(2)->text(QAccessible::Name), "math.qna");
     EXPECT_EQ(Accessible(library)->child(3), nullptr);
+}
+
+// What a screen reader reads of an item: Qt 6.4 tells it neither that an
+// item can be checked nor of a check menu item.
+struct ItemCase {
+    const char* name;
+    const char* item;  // the action's object name
+    QAccessible::Role role;
+    bool checked;
+};
+
+class MenuItemTest : public AccessibilityTest, public ::testing::WithParamInterface<ItemCase> {};
+
+TEST_P(MenuItemTest, ACheckableItemSaysItIsOneAndItsMenuFindsIt) {
+    const ItemCase& c = GetParam();
+    Open("T\r\n");
+    auto* item = form->findChild<QAction*>(c.item);
+    ASSERT_NE(item, nullptr);
+    QAccessibleInterface* read = Accessible(item);
+    EXPECT_EQ(read->role(), c.role);
+    EXPECT_EQ(read->state().checkable, c.role != QAccessible::MenuItem);
+    EXPECT_EQ(read->state().checked, c.checked);
+    // A screen reader drops an item whose menu does not know it as gone.
+    QWidget* menu = item->associatedObjects().isEmpty()
+                        ? nullptr
+                        : qobject_cast<QWidget*>(item->associatedObjects().first());
+    ASSERT_NE(menu, nullptr);
+    const int index = static_cast<int>(menu->actions().indexOf(item));
+    ASSERT_GE(index, 0);
+    ASSERT_EQ(read->parent(), Accessible(menu));
+    EXPECT_EQ(read->parent()->indexOfChild(read), index);
+    EXPECT_EQ(read->parent()->child(index), read);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MenuItemTest,
+    ::testing::Values(
+        ItemCase{"read_aloud_is_a_check_box", "ReadAloud", QAccessible::CheckBox, false},
+        ItemCase{"review_due_cards_is_a_check_box", "ReviewDueCards", QAccessible::CheckBox, false},
+        ItemCase{"a_retention_is_a_radio_button_of_its_group", "Retention90",
+                 QAccessible::RadioButton, true},
+        ItemCase{"another_retention_is_one_unchecked", "Retention80", QAccessible::RadioButton,
+                 false},
+        ItemCase{"a_rate_is_a_radio_button_of_its_group", "Normal", QAccessible::RadioButton, true},
+        ItemCase{"exit_is_a_plain_item", "Exit", QAccessible::MenuItem, false}),
+    RowName());
+
+TEST_F(AccessibilityTest, AnItemThatOpensAMenuOfItsOwnSaysSo) {
+    Open("T\r\n");
+    const auto described = [this](const char* name) {
+        auto* item = form->findChild<QAction*>(name);
+        EXPECT_NE(item, nullptr) << name;
+        return item ? Accessible(item)->text(QAccessible::Description) : QString();
+    };
+    EXPECT_EQ(described("Retention"), "Submenu");
+    // One that cannot open says why instead, as the Speech items do without
+    // a speech service.
+    auto* voice = form->findChild<QAction*>("Voice");
+    ASSERT_NE(voice, nullptr);
+    EXPECT_EQ(described("Voice"), voice->isEnabled() ? QString("Submenu") : voice->statusTip());
+    EXPECT_EQ(described("ReadAloud"), form->findChild<QAction*>("ReadAloud")->statusTip());
+    // The menus of the menu bar are menus to a screen reader already.
+    QAction* help = nullptr;
+    for (QAction* each : form->menuBar()->actions()) {
+        if (each->text() == "&Help") {
+            help = each;
+        }
+    }
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(Accessible(help)->text(QAccessible::Description), "");
+}
+
+// The Voice menu, opened from the keyboard, on the voice chosen, with the
+// service's voices from a fake engine.
+class VoiceMenuTest : public AccessibilityTest {
+protected:
+    void SetUp() override {
+        AccessibilityTest::SetUp();
+        // The user's own screen reader, if one runs, is none of this test's business.
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent", 1);
+        ::setenv("SPEECHD_ADDRESS", "unix_socket:/nonexistent", 1);
+        fake->clock = &clock;
+        SpeechService::UseInNewServices(
+            [fake = fake] { return std::make_unique<FakeSpeechEngine>(fake); }, &clock);
+        // Its voices are of the user's language: English, whoever runs it.
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+
+    void TearDown() override {
+        fake->Thaw();
+        AccessibilityTest::TearDown();
+        SpeechService::UseInNewServices({}, nullptr);
+        QLocale::setDefault(QLocale::system());
+    }
+
+    std::shared_ptr<FakeSpeechService> fake = std::make_shared<FakeSpeechService>();
+    FakeSpeechClock clock;
+};
+
+TEST_F(VoiceMenuTest, TheVoiceMenuOpensOnTheVoiceChosen) {
+    WriteFile(program / "settings.ini", "voice=English (Great Britain)\n");
+    Open("T\r\n");
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    auto* voice = form->findChild<QAction*>("Voice");
+    ASSERT_NE(voice, nullptr);
+    if (!voice->isEnabled()) {
+        GTEST_SKIP() << "Read Aloud cannot speak here: " << voice->statusTip().toStdString();
+    }
+    QMenu* speech = qobject_cast<QMenu*>(voice->associatedObjects().first());
+    QMenu* voices = voice->menu();
+    ASSERT_NE(speech, nullptr);
+    speech->popup(form->mapToGlobal(QPoint(0, 0)));  // which asks the service for its voices
+    ASSERT_TRUE(QTest::qWaitFor(
+        [voices] {
+            const QList<QAction*> listed = voices->actions();
+            return listed.size() >= 2 && listed[0]->isCheckable();
+        },
+        30000));
+    ASSERT_EQ(voices->actions()[0]->text(), "English (America)");
+    while (speech->activeAction() != voice) {
+        QTest::keyClick(speech, Qt::Key_Down);
+    }
+    // Qt tells a screen reader of each item a menu makes current, as it does
+    // (only while one listens, which none does here): the voice chosen is
+    // the last, in the same event.
+    QTest::keyClick(speech, Qt::Key_Right);
+    ASSERT_TRUE(voices->isVisible());
+    ASSERT_NE(voices->activeAction(), nullptr);
+    EXPECT_EQ(voices->activeAction()->text(), "English (Great Britain)");
+    QAccessibleInterface* chosen = Accessible(voices)->child(
+        static_cast<int>(voices->actions().indexOf(voices->activeAction())));
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_TRUE(chosen->state().focused);
+    EXPECT_TRUE(chosen->state().checked);
+    voices->hide();
+    speech->hide();
 }
 
 // The keys an item reports, in AT-SPI's "mnemonic;sequence;shortcut".

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QListWidget>
 
@@ -102,8 +103,32 @@ INSTANTIATE_TEST_SUITE_P(
                          {Act::Step, Act::Step},
                          Act::Step,
                          {"Answer: Yes"}},
-        AnnouncementCase{
-            "a_blank_line_says_nothing", "T\r\n\r\nQ-q\r\n", "8", {Act::Step}, Act::Step, {}},
+        // A key met with silence alone sounds like a key not taken.
+        AnnouncementCase{"a_blank_line_says_so",
+                         "T\r\n\r\nQ-q\r\n",
+                         "8",
+                         {Act::Step},
+                         Act::Step,
+                         {"Blank line"}},
+        AnnouncementCase{"a_line_of_blanks_and_tabs_is_a_blank_line",
+                         "T\r\n \t \r\nQ-q\r\n",
+                         "8",
+                         {Act::Step},
+                         Act::Step,
+                         {"Blank line"}},
+        AnnouncementCase{"a_line_with_a_lower_case_marker_says_it_has_no_marker",
+                         "T\r\nq-lower\r\nQ-q\r\n",
+                         "8",
+                         {Act::Step},
+                         Act::Step,
+                         {"Line with no marker"}},
+        // Auto-play passes it in the silence a sighted user sees.
+        AnnouncementCase{"a_tick_onto_a_blank_line_says_nothing",
+                         "T\r\nQ-q\r\n\r\nA-a\r\n",
+                         "1",
+                         {Act::Start, Act::Tick},
+                         Act::Tick,
+                         {}},
         AnnouncementCase{"a_picture_is_said_by_its_file",
                          "T\r\nP-heart.png\r\n",
                          "8",
@@ -128,13 +153,38 @@ INSTANTIATE_TEST_SUITE_P(
                          {Act::Step, Act::Step, Act::Step},
                          Act::Back,
                          {"Question: q"}},
-        // The beep says it.
-        AnnouncementCase{"a_step_back_before_the_first_line_says_nothing",
+        // Besides the beep.
+        AnnouncementCase{"a_step_back_before_the_first_line_says_it_is_at_the_start",
                          "T\r\nQ-q\r\n",
                          "8",
                          {},
                          Act::Back,
-                         {}},
+                         {"At the start of the study"}},
+        AnnouncementCase{"a_step_back_after_the_end_notice_says_it_is_at_the_start",
+                         "T\r\nQ-q\r\n",
+                         "8",
+                         {Act::Step, Act::Step, Act::Step},
+                         Act::Back,
+                         {"At the start of the study"}},
+        AnnouncementCase{"a_step_back_onto_the_title_says_the_title",
+                         "T\r\nQ-q\r\n",
+                         "8",
+                         {Act::Step, Act::Step},
+                         Act::Back,
+                         {"T"}},
+        // The title again would sound like a step that did not happen.
+        AnnouncementCase{"a_step_back_from_the_title_says_it_is_at_the_start",
+                         "T\r\nQ-q\r\n",
+                         "8",
+                         {Act::Step},
+                         Act::Back,
+                         {"At the start of the study"}},
+        AnnouncementCase{"a_step_back_onto_a_blank_line_says_so",
+                         "T\r\n\r\nQ-q\r\n",
+                         "8",
+                         {Act::Step, Act::Step, Act::Step},
+                         Act::Back,
+                         {"Blank line"}},
         AnnouncementCase{"start_says_auto_play_runs_and_the_step_it_takes",
                          "T\r\nQ-q\r\n",
                          "8",
@@ -189,6 +239,31 @@ TEST_F(AccessibilityTest, AStudyChosenSaysItsTitle) {
     EXPECT_EQ(Announced(), QStringList{"MATHEMATICS:"});
 }
 
+// The window goes on showing the study before, and would say nothing.
+TEST_F(AccessibilityTest, AnEmptyStudyChosenSaysItHasNothingToShow) {
+    WriteFile(program / "QNA" / "empty.qna", "");
+    Open("T\r\nQ-q\r\n");
+    auto* library = Find<StudyList>(kLibraryList);
+    ASSERT_EQ(library->item(0)->text(), "empty.qna");
+    told.clear();
+    library->Choose(0);
+    ASSERT_TRUE(form->State().List1.Empty());
+    EXPECT_EQ(Announced(), QStringList{"The study empty.qna has nothing to show"});
+}
+
+// The box says so; once it is closed, the study that stays is said.
+TEST_F(AccessibilityTest, AStudyThatCannotBeCopiedIsToldOfAndTheStudyThatStaysIsSaid) {
+    Open("T\r\nQ-q\r\n");
+    auto* library = Find<StudyList>(kLibraryList);
+    std::filesystem::remove(program / "QNA" / "history.qna");  // after the list was read
+    BoxCloser closer;
+    told.clear();
+    library->Choose(0);
+    ASSERT_EQ(closer.boxes.size(), 1U);
+    EXPECT_EQ(closer.boxes[0].title, "STUDY NOT LOADED:");
+    EXPECT_EQ(Announced(), QStringList{"T"});
+}
+
 TEST_F(AccessibilityTest, TheArrowsOnTheSpeedListSayTheNewInterval) {
     Open("T\r\nQ-q\r\n");
     form->activateWindow();
@@ -206,6 +281,24 @@ TEST_F(AccessibilityTest, TheArrowsOnTheSpeedListSayTheNewInterval) {
     told.clear();
     speed->setCurrentIndex(speed->findText("30"));  // not the user at the list
     EXPECT_TRUE(Announced().isEmpty());
+}
+
+// The list says its new value itself as the focus comes back to it.
+TEST_F(AccessibilityTest, AnIntervalChosenFromTheOpenListIsNotSaidAgain) {
+    Open("T\r\nQ-q\r\n");
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    auto* speed = Find<QComboBox>(kSpeedList);
+    speed->setFocus();
+    speed->showPopup();
+    ASSERT_TRUE(QTest::qWaitFor([speed] { return speed->view()->isVisible(); }));
+    told.clear();
+    QTest::keyClick(speed->view(), Qt::Key_Down);
+    QTest::keyClick(speed->view(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([speed] { return !speed->view()->isVisible(); }));
+    EXPECT_EQ(form->State().Combo1.Text(), "7");
+    ASSERT_EQ(QApplication::focusWidget(), speed);
+    EXPECT_TRUE(Announced().isEmpty()) << Announced().join(", ").toStdString();
 }
 
 TEST_F(AccessibilityTest, TheAnnouncerIsNeverSeen) {

@@ -43,6 +43,9 @@ KEY_PAUSE = 0.5
 BUS_LAUNCHERS = ["/usr/libexec/at-spi-bus-launcher", "/usr/lib/at-spi2-core/at-spi-bus-launcher"]
 NOTICE = "The Image Requested in this study is not available"
 LOST_STUDY = b"LOST PICTURE:\r\nQ-Where is the picture\r\nP-pictures/lost.jpg\r\n"
+CAPTION = "Larkspan - Self Study Virtual Educator"
+BLANKS_STUDY = b"BLANKS:\r\n\r\nq-not a marker\r\nQ-What comes last\r\n"
+STEP_BACK_STUDY = b"BACKWARDS:\r\nQ-What comes first\r\n"
 MATHEMATICS_CARDS = [
     "MATHEMATICS:", "Question: How much is 1 + 1", "Answer: 1+1 = 2",
     "Question: Name 2 ways to get the number 10", "Answer: 1. 5+5=10", "Answer: 2. 7+3=10",
@@ -630,7 +633,7 @@ def a_disabled_read_aloud_says_why(session):
     study = session.study
     study.press("ctrl+r", "Read Aloud cannot speak", "No speech service is installed")
     # The Speech menu opens on the disabled item, which says why.
-    study.press("alt+s", "Read Aloud grayed", "No speech service is installed")
+    study.press("alt+s", "Read Aloud check box", "grayed", "No speech service is installed")
     study.press("Down", "Voice", "No speech service is installed")
     study.press("Escape Escape")
     session.quit_program()
@@ -652,6 +655,183 @@ def review_from_the_keyboard(session):
                 label="2")
     study.press("ctrl+d", "Review off", label="Ctrl+D")
     session.processes.check_running()
+    session.quit_program()
+
+
+def sample(session, name):
+    with open(os.path.join(session.examples, name), "rb") as study:
+        return study.read()
+
+
+def in_library(session, name):
+    return os.path.join(session.folder, "QNA", name)
+
+
+def said_since(session, mark):
+    return " | ".join(session.speech.since(mark))
+
+
+def the_loaded_study_is_heard_at_start_and_is_current_in_the_studies_list(session):
+    """The window's name says the study, and Tab into the Studies list says
+    its name: after a start, and after another is chosen there."""
+    session.start_orca()
+    session.start_program(sample(session, "mathematics.qna"), "read-aloud=off\n", None,
+                          "MATHEMATICS: - " + CAPTION, "Step push button")
+    study = session.study
+    study.press("shift+Tab", "Studies (Double Click To Load a New Study)", label="to Refresh")
+    study.press("shift+Tab", "Studies", "mathematics.qna", label="into the list")
+    study.press("Down", "world_capitals.qna")
+    study.press("Return", "WORLD CAPITALS:", label="Return on world_capitals.qna")
+    with open(os.path.join(session.folder, "default.ini"), "rb") as current:
+        check(current.read() == sample(session, "world_capitals.qna"),
+              "Enter did not make world_capitals the current study")
+    study.press("Tab", "Studies (Double Click To Load a New Study)", label="to Refresh")
+    study.press("shift+Tab", "Studies", "world_capitals.qna", label="back into the list")
+    session.quit_program()
+
+
+def a_study_that_cannot_be_shown_says_so(session):
+    """Enter on a study that has gone since the list was read, and on an
+    empty one."""
+    session.start_orca()
+    for name, content in (("empty.qna", b""), ("vanishing.qna", b"VANISHING:\r\nQ-Gone\r\n")):
+        with open(in_library(session, name), "wb") as study:
+            study.write(content)
+    try:
+        session.start_program(sample(session, "mathematics.qna"), "read-aloud=off\n", None,
+                              "Step push button")
+        study = session.study
+        study.press("shift+Tab", "Studies (Double Click To Load a New Study)", label="to Refresh")
+        study.press("shift+Tab", "mathematics.qna", label="into the list")
+        study.press("Down", "vanishing.qna")
+        os.remove(in_library(session, "vanishing.qna"))
+        study.press("Return", "The study vanishing.qna could not be loaded",
+                    label="Return on vanishing.qna")
+        # The box closed, the study that stays is said.
+        study.press("Return", "MATHEMATICS:", label="OK")
+        study.press("Home", "empty.qna")
+        study.press("Return", "The study empty.qna has nothing to show",
+                    label="Return on empty.qna")
+        session.quit_program()
+    finally:
+        for name in ("empty.qna", "vanishing.qna"):
+            if os.path.exists(in_library(session, name)):
+                os.remove(in_library(session, name))
+
+
+def a_study_from_outside_the_library_is_none_of_its_names(session):
+    session.start_orca()
+    session.start_program(b"ELSEWHERE:\r\nQ-Where\r\n", "read-aloud=off\n", None,
+                          "ELSEWHERE: - " + CAPTION, "Step push button")
+    study = session.study
+    study.press("shift+Tab", "Studies (Double Click To Load a New Study)", label="to Refresh")
+    mark, said = study.press("shift+Tab", "Studies", "loads it", label="into the list")
+    check(not any(".qna" in utterance for utterance in said),
+          "the list named a study that is not the current one: %s" % said)
+    session.quit_program()
+
+
+def checkable_items_say_whether_they_are_checked(session):
+    session.start_orca()
+    session.start_program(LOST_STUDY, "read-aloud=off\n", None, "Step push button")
+    study = session.study
+    study.press("alt+s", "Read Aloud check box not checked")
+    study.press("Escape Escape")
+    study.press("alt+r", "Review Due Cards check box not checked")
+    study.press("Down", "Progress")
+    study.press("Down", "Desired Retention", "Submenu")
+    study.press("Right", "80%", "not selected radio button")
+    study.press("Down", "85%", "not selected radio button")
+    mark, said = study.press("Down", "90%", "selected radio button")
+    check(not any("not selected" in utterance for utterance in said),
+          "the retention chosen was not said to be chosen: %s" % said)
+    study.press("Escape Escape Escape")
+    session.quit_program()
+
+
+def voice_says_it_is_a_submenu_and_opens_on_the_voice_chosen(session):
+    session.start_orca()
+    session.start_program(LOST_STUDY, "read-aloud=off\nvoice=English (Great Britain)\n", None,
+                          "Step push button")
+    study = session.study
+    # The menu's first opening asks the service for its voices.
+    study.press("alt+s", "Read Aloud")
+    wait_until(lambda: any(command.upper().startswith("LIST SYNTHESIS_VOICES")
+                           for command in session.speech_log.commands("larkspan")),
+               "the program never asked for the voices", session.processes)
+    study.press("Escape Escape")
+    study.press("alt+s", "Read Aloud")
+    study.press("Down", "Voice", "Submenu")
+    mark, said = study.press("Right", "English (Great Britain)")
+    check(not any("America" in utterance for utterance in said),
+          "the Voice menu opened on another voice than the one chosen: %s" % said)
+    study.press("Escape Escape Escape")
+    session.quit_program()
+
+
+def the_flat_review_reads_the_light(session):
+    session.start_orca()
+    session.start_program(LOST_STUDY, "read-aloud=off\n", None, "Step push button")
+    study = session.study
+    study.press("Tab", "Start push button")
+    study.press("space", "Auto-play running")
+    study.press("Tab Tab", "Stop/Pause push button")
+    study.press("space", "Auto-play stopped")
+    review = study.review_window("Stop/Pause push button")
+    check("Auto-play: stopped" in review, "the review did not read the light: " + review)
+    session.quit_program()
+
+
+def a_blank_or_unmarked_line_says_so(session):
+    session.start_orca()
+    session.start_program(BLANKS_STUDY, "read-aloud=off\n", None, "Step push button")
+    study = session.study
+    study.press("Return", "BLANKS:", label="Step")
+    study.press("Return", "Blank line", label="Step")
+    study.press("Return", "Line with no marker", label="Step")
+    study.press("Return", "Question: What comes last", label="Step")
+    session.quit_program()
+
+
+def a_step_back_at_the_start_says_so(session):
+    session.start_orca()
+    session.start_program(STEP_BACK_STUDY, "read-aloud=off\n", None, "Step push button")
+    study = session.study
+    study.press("Tab Tab Tab Tab", "Step back push button")
+    study.press("Return", "At the start of the study", label="<<")
+    session.quit_program()
+
+
+def a_step_back_onto_the_title_says_it_once(session):
+    session.start_orca()
+    session.start_program(STEP_BACK_STUDY, "read-aloud=off\n", None, "Step push button")
+    study = session.study
+    study.press("Return", "BACKWARDS:", label="Step")
+    study.press("Return", "Question: What comes first", label="Step")
+    study.press("Tab Tab Tab Tab", "Step back push button")
+    mark, _ = study.press("Return", "BACKWARDS:", label="<< onto the title")
+    study.press("Return", "At the start of the study", label="<< before it")
+    study.press("Return", "At the start of the study", label="<< refused")
+    titles = [text for text in session.speech.since(mark) if "BACKWARDS:" in text]
+    check(len(titles) == 1, "the title was said %d times: %s" % (len(titles),
+                                                                 said_since(session, mark)))
+    session.quit_program()
+
+
+def an_interval_chosen_from_the_open_list_is_said_once(session):
+    session.start_orca()
+    session.start_program(LOST_STUDY, "read-aloud=off\n", None, "Step push button")
+    study = session.study
+    study.press("Tab Tab", "Auto-play interval", "8 seconds")
+    study.press("alt+Down", label="open the list")
+    for entry in ["7", "6", "5", "4", "3"]:
+        study.press("Down", entry)
+    mark, _ = study.press("Return", "3 seconds", label="Return on 3")
+    # What comes after the choice, so that whatever it said is in.
+    study.press("Tab", "Stop/Pause push button")
+    heard = [text for text in session.speech.since(mark) if "3 seconds" in text]
+    check(len(heard) == 1, "the interval was said %d times: %s" % (len(heard),
+                                                                   said_since(session, mark)))
     session.quit_program()
 
 
@@ -697,6 +877,20 @@ ROWS = [
     ("auto_play_at_one_second_keeps_to_orcas_pace", auto_play_at_one_second_keeps_to_orcas_pace),
     ("a_disabled_read_aloud_says_why", a_disabled_read_aloud_says_why),
     ("review_from_the_keyboard", review_from_the_keyboard),
+    ("the_loaded_study_is_heard_at_start_and_is_current_in_the_studies_list",
+     the_loaded_study_is_heard_at_start_and_is_current_in_the_studies_list),
+    ("a_study_that_cannot_be_shown_says_so", a_study_that_cannot_be_shown_says_so),
+    ("a_study_from_outside_the_library_is_none_of_its_names",
+     a_study_from_outside_the_library_is_none_of_its_names),
+    ("checkable_items_say_whether_they_are_checked", checkable_items_say_whether_they_are_checked),
+    ("voice_says_it_is_a_submenu_and_opens_on_the_voice_chosen",
+     voice_says_it_is_a_submenu_and_opens_on_the_voice_chosen),
+    ("the_flat_review_reads_the_light", the_flat_review_reads_the_light),
+    ("a_blank_or_unmarked_line_says_so", a_blank_or_unmarked_line_says_so),
+    ("a_step_back_at_the_start_says_so", a_step_back_at_the_start_says_so),
+    ("a_step_back_onto_the_title_says_it_once", a_step_back_onto_the_title_says_it_once),
+    ("an_interval_chosen_from_the_open_list_is_said_once",
+     an_interval_chosen_from_the_open_list_is_said_once),
     ("larkspan_never_silences_anyone_else", larkspan_never_silences_anyone_else),
 ]
 
