@@ -6,7 +6,7 @@
 
 """Studies with the keyboard alone under the Orca screen reader.
 
-    screen_reader_test.py PROGRAM EXAMPLES_FOLDER
+    screen_reader_test.py PROGRAM EXAMPLES_FOLDER [--part=K/N | ROW...]
 
 Runs where no screen reader of the user's can be seen or disturbed: in user,
 process and network namespaces of its own, where Orca's check for another
@@ -21,10 +21,17 @@ the rows of ROWS in order, each a behaviour, checking what Orca said and
 when, and what reached speech-dispatcher. It prints what Orca said at each
 step. Exits 77, which CTest counts as skipped, where a tool is missing or
 no namespace can be had while another Orca of the user runs, and says why.
+
+With --part=K/N it runs the K-th of N shares of the rows (from 0), so that
+the shares run side by side, each in namespaces and a session of its own;
+with row names, those rows. Every run begins with the program speaking on
+its own and ends with the check of all it asked of speech-dispatcher.
 """
 
+import contextlib
 import ctypes
 import datetime
+import fcntl
 import os
 import re
 import shutil
@@ -334,13 +341,16 @@ class Session:
         # display is one that nobody's lock or socket names: in a process
         # namespace of its own, Xvfb would take another server's lock for a
         # dead one's and remove it.
-        read_end, write_end = os.pipe()
-        self.processes.start("xvfb", ["Xvfb", ":%d" % free_display(), "-displayfd",
-                                      str(write_end), "-screen", "0", "1024x768x24",
-                                      "-nolisten", "tcp"], env, pass_fds=[write_end])
-        os.close(write_end)
-        with os.fdopen(read_end) as named:
-            number = named.readline().strip()
+        # Shares of the test start side by side, and one chooses while
+        # another's Xvfb has not yet taken its display: they take turns.
+        with locked("/tmp"):
+            read_end, write_end = os.pipe()
+            self.processes.start("xvfb", ["Xvfb", ":%d" % free_display(), "-displayfd",
+                                          str(write_end), "-screen", "0", "1024x768x24",
+                                          "-nolisten", "tcp"], env, pass_fds=[write_end])
+            os.close(write_end)
+            with os.fdopen(read_end) as named:
+                number = named.readline().strip()
         check(number, "Xvfb did not start")
         env["DISPLAY"] = ":" + number
 
@@ -428,6 +438,18 @@ class Session:
         self.study.send("ctrl+q")
         wait_until(lambda: self.larkspan.poll() is not None, "the program did not quit")
         self.processes.end(self.larkspan)
+
+
+@contextlib.contextmanager
+def locked(path):
+    """Holds an exclusive lock on `path`, which may be a folder that any
+    user may read, such as /tmp."""
+    descriptor = os.open(path, os.O_RDONLY | (os.O_DIRECTORY if os.path.isdir(path) else 0))
+    try:
+        fcntl.flock(descriptor, fcntl.LOCK_EX)
+        yield
+    finally:
+        os.close(descriptor)
 
 
 def free_display():
@@ -895,7 +917,20 @@ ROWS = [
 ]
 
 
-def run_session(program, examples, only):
+def chosen_rows(chosen):
+    """The rows the arguments after the program and examples name. The
+    first, in which the program speaks, and the last, which checks all it
+    asked of speech-dispatcher, are in every run."""
+    first, *rows, last = ROWS
+    if len(chosen) == 1 and chosen[0].startswith("--part="):
+        part, parts = (int(number) for number in chosen[0][len("--part="):].split("/"))
+        rows = rows[part::parts]
+    elif chosen:
+        rows = [row for row in rows if row[0] in chosen]
+    return [first] + rows + [last]
+
+
+def run_session(program, examples, chosen):
     become_subreaper()
     work = tempfile.mkdtemp(prefix="larkspan-orca-")
     logs = os.path.join(work, "logs")
@@ -907,13 +942,12 @@ def run_session(program, examples, only):
         session = Session(program, examples, work, processes, transcript)
         session.start_desktop()
         session.lay_out_program()
-        for name, row in ROWS:
-            if only and name not in only:
-                continue
+        for name, row in chosen_rows(chosen):
             transcript.append(("--- " + name, []))
+            began = time.monotonic()
             try:
                 row(session)
-                print("PASSED %s" % name)
+                print("PASSED %s (%.1f s)" % (name, time.monotonic() - began))
             except Failure as failure:
                 print("FAILED %s: %s" % (name, failure))
                 status = 1
@@ -971,20 +1005,24 @@ def main():
             ).returncode == 0:
         return subprocess.run(UNSHARE + [sys.executable, os.path.abspath(__file__),
                                          "--isolated"] + argv).returncode
-    # Without namespaces the test's Orca would meet the user's own, and its
-    # Xvfb the user's display locks; it runs only where neither is.
-    if other_orcas():
-        print("another Orca of this user runs and no user namespace can be made to run the "
-              "test's apart from it (unshare --user failed): skipped")
-        return SKIPPED
-    print("no user namespace can be made (unshare --user failed): running beside the "
-          "user's own desktop")
-    become_subreaper()
-    try:
-        return subprocess.run(["dbus-run-session", "--", sys.executable,
-                               os.path.abspath(__file__), "--in-session"] + argv).returncode
-    finally:
-        end_children()
+    # Two Orcas of one user cannot run at once: without namespaces the
+    # shares of the test take turns, and run only where the user's own
+    # Orca does not, whose display locks they then also keep clear of.
+    turns = os.path.join(tempfile.gettempdir(), "larkspan-orca-test-%d" % os.getuid())
+    open(turns, "a").close()
+    with locked(turns):
+        if other_orcas():
+            print("another Orca of this user runs and no user namespace can be made to run the "
+                  "test's apart from it (unshare --user failed): skipped")
+            return SKIPPED
+        print("no user namespace can be made (unshare --user failed): running beside the "
+              "user's own desktop")
+        become_subreaper()
+        try:
+            return subprocess.run(["dbus-run-session", "--", sys.executable,
+                                   os.path.abspath(__file__), "--in-session"] + argv).returncode
+        finally:
+            end_children()
 
 
 if __name__ == "__main__":
