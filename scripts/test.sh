@@ -31,10 +31,10 @@ esac
 
 jobs=$(nproc)
 
-# Each phase says what it is about to do: the builds are loud, but the fuzz
-# runs and some test runs are quiet for a while.
+# Each phase says what it is about to do, and when since the start: the
+# builds are loud, but the fuzz runs and some test runs are quiet for a while.
 phase() {
-    printf '\n=== %s\n' "$*"
+    printf '\n=== [%s, %d s in] %s\n' "$(date +%T)" "$SECONDS" "$*"
 }
 
 # The configuration that is shipped: Release, with warnings as errors. The
@@ -93,3 +93,4 @@ release_suite
 if [ "$(id -u)" -eq 0 ]; then
     scripts/test-as-user.sh
 fi
+phase "Every phase passed"

@@ -364,6 +364,12 @@ class Session:
             env=env, capture_output=True).stdout, "the accessibility bus did not start",
             self.processes)
         self.processes.start("openbox", ["openbox"], env)
+        # A window mapped before openbox manages the screen is taken over
+        # without the focus, and a busy machine starts openbox late: nothing
+        # starts before it tells which window is active.
+        wait_until(lambda: "claims not to support" not in subprocess.run(
+            ["xdotool", "getactivewindow"], env=env, capture_output=True, text=True).stderr,
+            "openbox did not take over the screen", self.processes)
 
         # speech-dispatcher with the recording voice, which logs every
         # command it is given.
