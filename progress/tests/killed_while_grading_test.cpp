@@ -70,7 +70,9 @@ std::string ReadAll(int descriptor) {
 // A thousand grades, the loop killed with SIGKILL at random moments and
 // started again: after each kill the database opens, passes its integrity
 // check, holds every grade the loop reported and at most the one it was
-// recording, and each grade whole, its log with its card's progress.
+// recording, and each grade whole, its log with its card's progress. A busy
+// machine grades fewer between two kills: what the kills left, a last loop
+// grades to the end, so that the thousand are reached however slowly.
 TEST(KilledWhileGradingTest, AKillLosesAtMostTheGradeInFlight) {
     TempFolder program;
     const fs::path file = program / std::string(kProgressFileName);
@@ -82,19 +84,24 @@ TEST(KilledWhileGradingTest, AKillLosesAtMostTheGradeInFlight) {
         ASSERT_TRUE(store->CanRecord());
     }
     constexpr int kGrades = 1000;
+    constexpr int kRounds = 400;
     std::mt19937 random(20270105);
     std::uniform_int_distribution<int> delayMicroseconds(0, 20000);
     int reported = 0;
     int kills = 0;
     int inFlight = 0;
-    for (int round = 0; reported < kGrades && round < 400; ++round) {
+    for (int round = 0; reported < kGrades && round <= kRounds; ++round) {
+        const bool last = round == kRounds;
         const Loop loop = StartLoop(program.path(), "study", kGrades, errors);
-        std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds(random)));
-        ::kill(loop.child, SIGKILL);
+        if (!last) {
+            std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds(random)));
+            ::kill(loop.child, SIGKILL);
+        }
         int status = 0;
         ::waitpid(loop.child, &status, 0);
         kills += WIFSIGNALED(status);
-        ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0))
+        ASSERT_TRUE((!last && WIFSIGNALED(status)) ||
+                    (WIFEXITED(status) && WEXITSTATUS(status) == 0))
             << "round " << round << ": " << ReadFile(errors);
         const std::string output = ReadAll(loop.output);
         reported = std::max(reported, LastReported(output));
