@@ -114,14 +114,20 @@ class Session:
 
     def display(self):
         read_end, write_end = os.pipe()
+        # Without -noreset, Xvfb starts itself afresh whenever its last
+        # client leaves, and a client that comes meanwhile may be turned away.
         self.start("xvfb", ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
-                            "-nolisten", "tcp"], pass_fds=[write_end])
+                            "-nolisten", "tcp", "-noreset"], pass_fds=[write_end])
         os.close(write_end)
         with os.fdopen(read_end) as named:
             number = named.readline().strip()
         check(number, "Xvfb did not start")
         self.env["DISPLAY"] = ":" + number
         self.start("openbox", ["openbox"])
+        # A window mapped before openbox manages the screen never gets the
+        # focus, and a busy machine starts openbox late.
+        wait_until(lambda: b"claims not to support" not in self.run(
+            ["xdotool", "getactivewindow"]).stderr, "openbox to manage the screen")
 
     def run(self, args, **options):
         return subprocess.run(args, env=self.env, capture_output=True, **options)

@@ -343,11 +343,15 @@ class Session:
         # dead one's and remove it.
         # Shares of the test start side by side, and one chooses while
         # another's Xvfb has not yet taken its display: they take turns.
+        # Without -noreset, Xvfb starts itself afresh whenever its last
+        # client leaves, and a client that comes meanwhile may be turned
+        # away: openbox was, about once in forty starts on a busy machine.
         with locked("/tmp"):
             read_end, write_end = os.pipe()
             self.processes.start("xvfb", ["Xvfb", ":%d" % free_display(), "-displayfd",
                                           str(write_end), "-screen", "0", "1024x768x24",
-                                          "-nolisten", "tcp"], env, pass_fds=[write_end])
+                                          "-nolisten", "tcp", "-noreset"], env,
+                                 pass_fds=[write_end])
             os.close(write_end)
             with os.fdopen(read_end) as named:
                 number = named.readline().strip()
