@@ -34,7 +34,7 @@ std::uint32_t LittleEndian32(std::string_view bytes, std::size_t at) {
     return value;
 }
 
-// PNG, by the chunks of the PNG specification: an animated PNG has an
+// PNG, chunk by chunk: an animated PNG has an
 // "acTL" chunk of more than one frame, and every PNG ends with "IEND".
 void JudgePng(std::string_view bytes, PictureBytes& judged) {
     judged.cutShort = true;
