@@ -63,19 +63,6 @@ Utf8Step NextUtf8(const unsigned char* p, const unsigned char* end) {
     return {length, true};
 }
 
-void AppendCodePoint(char32_t c, std::string& out) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // Windows-1252 is Latin-1 but for 0x80 to 0x9F, where it has punctuation
 // and a few letters. From Microsoft's table, as the WHATWG encoding standard
 // gives it; the five bytes it leaves undefined are U+FFFD here.
@@ -96,6 +83,24 @@ Converter OpenConverter(const char* charset) {
 }
 
 }  // namespace
+
+void AppendUtf8(char32_t c, std::string& out) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
 
 bool IsValidUtf8(std::string_view bytes) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -128,7 +133,7 @@ char32_t Windows1252Character(unsigned char byte) {
 
 void AppendWindows1252AsUtf8(std::string_view bytes, std::string& out) {
     for (const char byte : bytes) {
-        AppendCodePoint(Windows1252Character(static_cast<unsigned char>(byte)), out);
+        AppendUtf8(Windows1252Character(static_cast<unsigned char>(byte)), out);
     }
 }
 
@@ -140,7 +145,7 @@ void AppendRepairedUtf8(std::string_view bytes, std::string& out) {
         if (step.valid) {
             out.append(reinterpret_cast<const char*>(p), step.length);
         } else {
-            AppendCodePoint(kReplacement, out);
+            AppendUtf8(kReplacement, out);
         }
         p += step.length;
     }

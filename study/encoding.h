@@ -14,6 +14,10 @@ namespace larkspan {
 
 bool IsValidUtf8(std::string_view bytes);
 
+// Appends the character `c` to `out` in UTF-8. `c` must be a Unicode scalar
+// value: at most U+10FFFF and no surrogate.
+void AppendUtf8(char32_t c, std::string& out);
+
 // Appends `bytes`, read as Windows-1252, to `out` as UTF-8. The five bytes
 // that code page leaves undefined become U+FFFD.
 void AppendWindows1252AsUtf8(std::string_view bytes, std::string& out);
