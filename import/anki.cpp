@@ -169,34 +169,25 @@ std::vector<std::string> SplitFields(const std::string& fields) {
     }
 }
 
-void AddSide(const std::string& html, std::vector<std::string>& lines,
-             std::vector<std::string>& pictures, Tally& leftOut) {
-    HtmlText text = HtmlToText(html);
-    leftOut.Add("sounds", text.sounds);
-    leftOut.Add("scripts", text.scripts);
-    lines.insert(lines.end(), text.lines.begin(), text.lines.end());
-    pictures.insert(pictures.end(), text.pictures.begin(), text.pictures.end());
-}
-
 ImportedCard NoteCard(const std::vector<std::string>& fields, bool cloze, Tally& leftOut) {
     ImportedCard card;
     if (fields.empty()) {
         return card;
     }
     if (cloze) {
-        AddSide(Cloze(fields[0], false), card.question, card.questionPictures, leftOut);
+        AddHtmlSide(Cloze(fields[0], false), card.question, card.questionPictures, leftOut);
         // The question's pictures show with the question; the answer repeats
         // only the text, in full.
         std::vector<std::string> ignoredPictures;
-        AddSide(Cloze(fields[0], true), card.answers, ignoredPictures, leftOut);
+        AddHtmlSide(Cloze(fields[0], true), card.answers, ignoredPictures, leftOut);
         for (std::size_t i = 1; i < fields.size(); ++i) {
-            AddSide(fields[i], card.answers, card.answerPictures, leftOut);
+            AddHtmlSide(fields[i], card.answers, card.answerPictures, leftOut);
         }
         return card;
     }
-    AddSide(fields[0], card.question, card.questionPictures, leftOut);
+    AddHtmlSide(fields[0], card.question, card.questionPictures, leftOut);
     for (std::size_t i = 1; i < fields.size(); ++i) {
-        AddSide(fields[i], card.answers, card.answerPictures, leftOut);
+        AddHtmlSide(fields[i], card.answers, card.answerPictures, leftOut);
     }
     return card;
 }

@@ -378,4 +378,13 @@ HtmlText HtmlToText(std::string_view html) {
     return result;
 }
 
+void AddHtmlSide(std::string_view html, std::vector<std::string>& lines,
+                 std::vector<std::string>& pictures, Tally& leftOut) {
+    HtmlText text = HtmlToText(html);
+    leftOut.Add("sounds", text.sounds);
+    leftOut.Add("scripts", text.scripts);
+    lines.insert(lines.end(), text.lines.begin(), text.lines.end());
+    pictures.insert(pictures.end(), text.pictures.begin(), text.pictures.end());
+}
+
 }  // namespace larkspan

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "import/imported_cards.h"
+
 namespace larkspan {
 
 // Anki's and Mnemosyne's fields are HTML, as their editors write it; a
@@ -24,6 +26,11 @@ struct HtmlText {
     long scripts = 0;
 };
 HtmlText HtmlToText(std::string_view html);
+
+// Adds a field's lines and pictures to a side of a card, and counts what it
+// dropped in `leftOut`.
+void AddHtmlSide(std::string_view html, std::vector<std::string>& lines,
+                 std::vector<std::string>& pictures, Tally& leftOut);
 
 // Decodes HTML's character references: named ones of HTML 4 and the
 // numeric ones, decimal and hexadecimal. What is no reference stays as it is.

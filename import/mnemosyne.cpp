@@ -58,15 +58,6 @@ std::string Cloze(std::string_view text, bool reveal) {
     return out;
 }
 
-void AddSide(const std::string& html, std::vector<std::string>& lines,
-             std::vector<std::string>& pictures, Tally& leftOut) {
-    HtmlText text = HtmlToText(html);
-    leftOut.Add("sounds", text.sounds);
-    leftOut.Add("scripts", text.scripts);
-    lines.insert(lines.end(), text.lines.begin(), text.lines.end());
-    pictures.insert(pictures.end(), text.pictures.begin(), text.pictures.end());
-}
-
 // A fact as one card, whichever of its cards (the two sides of a
 // both-ways card, a word's recognition and production) Mnemosyne made:
 // its first field asks, its others answer, as Mnemosyne's card types
@@ -76,9 +67,9 @@ ImportedCard FactCard(const Fact& fact, Tally& leftOut) {
     const std::string type = fact.cardType.substr(0, fact.cardType.find("::"));
     if (type == "5") {
         const std::string text = Field(fact, "text");
-        AddSide(Cloze(text, false), card.question, card.questionPictures, leftOut);
+        AddHtmlSide(Cloze(text, false), card.question, card.questionPictures, leftOut);
         std::vector<std::string> ignoredPictures;
-        AddSide(Cloze(text, true), card.answers, ignoredPictures, leftOut);
+        AddHtmlSide(Cloze(text, true), card.answers, ignoredPictures, leftOut);
         return card;
     }
     std::vector<std::string> order;
@@ -100,9 +91,9 @@ ImportedCard FactCard(const Fact& fact, Tally& leftOut) {
     for (std::size_t i = 0; i < order.size(); ++i) {
         const std::string value = Field(fact, order[i]);
         if (i == 0) {
-            AddSide(value, card.question, card.questionPictures, leftOut);
+            AddHtmlSide(value, card.question, card.questionPictures, leftOut);
         } else {
-            AddSide(value, card.answers, card.answerPictures, leftOut);
+            AddHtmlSide(value, card.answers, card.answerPictures, leftOut);
         }
     }
     return card;
