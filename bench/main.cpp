@@ -75,15 +75,6 @@ void Report(Figure figure) {
     figures.push_back(std::move(figure));
 }
 
-std::string Runs(const Comparison& c, const char* unit, double scale) {
-    std::ostringstream out;
-    out.precision(3);
-    out << c.subject.size() << " runs each, medians " << c.SubjectMedian() * scale << " vs "
-        << c.BaselineMedian() * scale << " " << unit << ", halves differ by "
-        << c.HalvesSpread() * 100 << "%";
-    return out.str();
-}
-
 // Keeps a result alive so the compiler cannot drop the work that made it.
 std::size_t sink = 0;
 
@@ -104,11 +95,11 @@ void StartupFigures(const fs::path& work) {
             return run.ok ? run.seconds : NAN;
         });
     Report({"startup_ratio", "start to first painted frame, vs a bare window", c.Ratio(), 1.2,
-            Runs(c, "ms", 1000)});
+            c.Runs("ms", 1000)});
     std::vector<double> s(rssSubject.begin() + 1, rssSubject.end());
     std::vector<double> b(rssBaseline.begin() + 1, rssBaseline.end());
     Comparison rss{s, b};
-    Report({"idle_rss_ratio", "peak RSS of the same runs", rss.Ratio(), 1.15, Runs(rss, "kB", 1)});
+    Report({"idle_rss_ratio", "peak RSS of the same runs", rss.Ratio(), 1.15, rss.Runs("kB", 1)});
 }
 
 double TimeLoad(const fs::path& folder, std::size_t* memory = nullptr) {
@@ -134,14 +125,14 @@ void LoadFigures(const fs::path& work) {
             return RunProcess({"wc", "-l", file}, false).seconds;
         });
     Report({"load_1m_ratio", "LoadStudy of 1,000,000 lines, vs wc -l", vsWc.Ratio(), 2.5,
-            Runs(vsWc, "ms", 1000)});
+            vsWc.Runs("ms", 1000)});
 
     // Both studies are far bigger than the processor's caches, so this
     // measures how the load grows, not how much of it a cache holds.
     const Comparison scaling = Alternate(
         11, [&] { return TimeLoad(fourMillion); }, [&] { return TimeLoad(million); });
     Report({"load_scaling", "LoadStudy of 4,000,000 lines, vs 1,000,000", scaling.Ratio(), 4.4,
-            Runs(scaling, "ms", 1000)});
+            scaling.Runs("ms", 1000)});
 
     std::size_t memory = 0;
     TimeLoad(million, &memory);
@@ -183,7 +174,7 @@ void StepFigure(const fs::path& work) {
             return seconds / double(lines - 1);
         });
     Report({"step_overhead_ratio", "StepForward per text line, vs upper-casing it", c.Ratio(), 1.5,
-            Runs(c, "ns/step", 1e9)});
+            c.Runs("ns/step", 1e9)});
 }
 
 // The study checker on a million-line study, as larkspan-check checks a
@@ -222,7 +213,7 @@ void CheckFigure(const fs::path& work) {
             [&] {
                 return RunProcess({"wc", "-l", file.string()}, false).seconds;
             });
-        Report({study.key, study.what, c.Ratio(), 3, Runs(c, "ms", 1000)});
+        Report({study.key, study.what, c.Ratio(), 3, c.Runs("ms", 1000)});
         fs::remove(file);
     }
 }
@@ -249,9 +240,9 @@ void CheckHintsFigure(const fs::path& work) {
     const std::function<double()> fourThousand = checkLibrary(4000);
     const Comparison c = Alternate(5, fourThousand, thousand);
     Report({"check_4k_hints_s", "larkspan-check of 4,000 studies with missing pictures, seconds",
-            c.SubjectMedian(), 1, Runs(c, "ms", 1000)});
+            c.SubjectMedian(), 1, c.Runs("ms", 1000)});
     Report({"check_hints_scaling", "the same for 4,000 studies, vs 1,000", c.Ratio(), 4.4,
-            Runs(c, "ms", 1000)});
+            c.Runs("ms", 1000)});
 }
 
 // The window on a program folder made for the figure, shown and exposed.
@@ -310,7 +301,7 @@ void WindowStepFigure(const fs::path& work) {
                    kSteps;
         });
     Report({"window_step_ratio", "a Step click and repaint, vs a bare text area", c.Ratio(), 1.3,
-            Runs(c, "us/step", 1e6)});
+            c.Runs("us/step", 1e6)});
 }
 
 // Waits until the picture decoder's threads have done and handed over.
@@ -363,7 +354,7 @@ void PictureAheadFigure(const fs::path& work, const fs::path& photo) {
         }
     }
     Report({"picture_ahead_ratio", "a step onto the JPEG decoded ahead, vs a step between cards",
-            c.Ratio(), 1.5, Runs(c, "ms", 1000)});
+            c.Ratio(), 1.5, c.Runs("ms", 1000)});
 }
 
 void PictureFigures(const fs::path& work) {
@@ -384,7 +375,7 @@ void PictureFigures(const fs::path& work) {
         return RunProcess({"djpeg", "-scale", "1/8", photo.string()}, false).seconds;
     });
     Report({"picture_ratio", "a step onto a 24-megapixel JPEG, vs djpeg -scale 1/8",
-            vsDjpeg.Ratio(), 1.15, Runs(vsDjpeg, "ms", 1000)});
+            vsDjpeg.Ratio(), 1.15, vsDjpeg.Runs("ms", 1000)});
 
     const QSize box = PictureBox();
     const Comparison vsFull = Alternate(5, stepOntoPicture, [&] {
@@ -400,7 +391,7 @@ void PictureFigures(const fs::path& work) {
         });
     });
     Report({"picture_vs_full_decode", "the same step, vs a full decode scaled to the box",
-            vsFull.Ratio(), 0.5, Runs(vsFull, "ms", 1000)});
+            vsFull.Ratio(), 0.5, vsFull.Runs("ms", 1000)});
 
     PictureAheadFigure(work, photo);
 }
@@ -482,7 +473,7 @@ void RefreshFigure(const fs::path& work) {
             return RunProcess({"ls", "-1", library}, false).seconds;
         });
     Report({"refresh_10k_ratio", "RefreshStudyList of 10,000 files, vs ls -1", c.Ratio(), 1.5,
-            Runs(c, "ms", 1000)});
+            c.Runs("ms", 1000)});
 }
 
 // Records when each tick of the window's timer arrives.
@@ -542,11 +533,11 @@ void SpeechFigure(const fs::path& work) {
     }
     Report({"speech_latency_ms", "a Step onto a question to its first sound at the sink",
             speech.latency.SubjectMedian() * 1000, 300,
-            Runs(speech.latency, "ms", 1000) + ", the second a bare spd_say of the same words"});
+            speech.latency.Runs("ms", 1000) + ", the second a bare spd_say of the same words"});
     Report({"speech_latency_ratio", "that latency vs a bare spd_say of the same words",
-            speech.latency.Ratio(), 1.5, Runs(speech.latency, "ms", 1000)});
+            speech.latency.Ratio(), 1.5, speech.latency.Runs("ms", 1000)});
     Report({"speech_first_step_ratio", "the first Step as Read Aloud is turned on, vs off",
-            speech.firstStep.Ratio(), 1.5, Runs(speech.firstStep, "ms", 1000)});
+            speech.firstStep.Ratio(), 1.5, speech.firstStep.Runs("ms", 1000)});
 }
 
 void ReviewGroup(const fs::path& work) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sstream>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +15,15 @@
 extern char** environ;
 
 namespace larkspan {
+
+std::string Comparison::Runs(const char* unit, double scale) const {
+    std::ostringstream out;
+    out.precision(3);
+    out << subject.size() << " runs each, medians " << SubjectMedian() * scale << " vs "
+        << BaselineMedian() * scale << " " << unit << ", halves differ by " << HalvesSpread() * 100
+        << "%";
+    return out.str();
+}
 
 double Comparison::HalvesSpread() const {
     const auto half = [](const std::vector<double>& v, bool first) {

@@ -45,6 +45,9 @@ struct Comparison {
     // How far the ratio moves between the two halves of the runs: a check
     // that the medians have settled.
     double HalvesSpread() const;
+    // "20 runs each, medians 1.2 vs 1.1 ms, halves differ by 3%", each time
+    // multiplied by `scale` into `unit`.
+    std::string Runs(const char* unit, double scale) const;
 };
 
 // Runs subject and baseline in turn, `runs` times each, after one untimed

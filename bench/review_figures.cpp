@@ -8,7 +8,6 @@
 #include <fstream>
 #include <random>
 #include <sqlite3.h>
-#include <sstream>
 
 #include "progress/progress_store.h"
 #include "review/review.h"
@@ -22,15 +21,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr TimeMs kNow = 1'799'139'600'000;  // 2027-01-05 09:00 UTC
-
-std::string Describe(const Comparison& c, const char* unit, double scale) {
-    std::ostringstream out;
-    out.precision(3);
-    out << c.subject.size() << " runs each, medians " << c.SubjectMedian() * scale << " vs "
-        << c.BaselineMedian() * scale << " " << unit << ", halves differ by "
-        << c.HalvesSpread() * 100 << "%";
-    return out.str();
-}
 
 class Clock : public NullPlatform {
 public:
@@ -80,7 +70,7 @@ void GradeFigure(const fs::path& work, const ReportFigure& report) {
     sqlite3_finalize(insert);
     sqlite3_close(bare);
     report("grade_ratio", "a grade recorded (one transaction), vs a bare insert and commit",
-           c.Ratio(), 2, Describe(c, "ms", 1000));
+           c.Ratio(), 2, c.Runs("ms", 1000));
 }
 
 // A study of `cards` cards, each a question and an answer of its own;
@@ -200,16 +190,15 @@ void ReviewOnFigure(const fs::path& work, const ReportFigure& report) {
            "review turned on for 100,000 cards, 100 edited (keys, matching, due queue), vs "
            "loading the study",
            edited.Ratio(), 1.5,
-           Describe(edited, "ms", 1000) + ", " + std::to_string(matched) + " cards with progress");
+           edited.Runs("ms", 1000) + ", " + std::to_string(matched) + " cards with progress");
     // The same study as review last saw it, the hundred grades since aside:
     // what opening an unedited study costs.
     WriteCards(folder / "default.ini", kCards, false);
     const Comparison unedited = compare(matched);
-    report(
-        "review_on_unedited_ratio",
-        "review turned on for the same 100,000 cards unedited, vs loading the study",
-        unedited.Ratio(), 1.5,
-        Describe(unedited, "ms", 1000) + ", " + std::to_string(matched) + " cards with progress");
+    report("review_on_unedited_ratio",
+           "review turned on for the same 100,000 cards unedited, vs loading the study",
+           unedited.Ratio(), 1.5,
+           unedited.Runs("ms", 1000) + ", " + std::to_string(matched) + " cards with progress");
 }
 
 // The library's figures over a million logged reviews of 50,000 cards
@@ -295,7 +284,7 @@ void StatisticsFigure(const fs::path& work, const ReportFigure& report) {
            "the library's progress figures over 1,000,000 logged reviews, vs one SQL pass over "
            "them",
            c.Ratio(), 2,
-           Describe(c, "ms", 1000) + ", " + std::to_string(reviews) +
+           c.Runs("ms", 1000) + ", " + std::to_string(reviews) +
                " reviews in the last 30 days counted");
 }
 
