@@ -33,16 +33,8 @@
 
 #include "app/run_larkspan.h"
 #include "picture/picture_decoder.h"
+#include "testing/sanitizers.h"
 #include "window/form1.h"
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define LARKSPAN_ADDRESS_SANITIZER 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define LARKSPAN_ADDRESS_SANITIZER 1
-#endif
 
 #ifdef LARKSPAN_ADDRESS_SANITIZER
 // Ended through Qt's teardown, the process is checked for leaks, and

@@ -14,6 +14,7 @@
 #include "study/study_text.h"
 #include "testing/child_process.h"
 #include "testing/row_name.h"
+#include "testing/sanitizers.h"
 #include "testing/study_lines.h"
 #include "testing/temp_folder.h"
 
@@ -291,7 +292,7 @@ std::uintmax_t SizeOf(const fs::path& path) {
 
 TEST_P(UnreadableStudyTest, LoadsNothingAndTheLoadGoesOn) {
     const UnreadableCase& c = GetParam();
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(LARKSPAN_ADDRESS_SANITIZER) || defined(LARKSPAN_THREAD_SANITIZER)
     if (c.run == Run::ShortOfMemory) {
         GTEST_SKIP() << "the sanitizers need more address space than the test allows";
     }

@@ -21,6 +21,7 @@
 #include "testing/child_process.h"
 #include "testing/recording_platform.h"
 #include "testing/row_name.h"
+#include "testing/sanitizers.h"
 #include "testing/study_lines.h"
 #include "testing/temp_folder.h"
 
@@ -534,7 +535,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A study there is no memory for is one that cannot be read: the open's one
 // read must come to that answer, and not end the program.
 TEST_F(OpenStudyTest, AStudyThereIsNoMemoryForChangesNothingAndSaysItCannotBeRead) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(LARKSPAN_ADDRESS_SANITIZER) || defined(LARKSPAN_THREAD_SANITIZER)
     GTEST_SKIP() << "the sanitizers need more address space than the test allows";
 #endif
     WriteFile(elsewhere / "huge.qna", "HUGE:\r\nQ-a\r\n" + std::string(64 << 20, 'x'));

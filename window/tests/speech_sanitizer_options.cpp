@@ -10,17 +10,7 @@
 // only a full unwind through it, built without frame pointers, lets the
 // suppressions see.
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define LARKSPAN_ADDRESS_SANITIZER 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define LARKSPAN_ADDRESS_SANITIZER 1
-#endif
-#if defined(__SANITIZE_THREAD__)
-#define LARKSPAN_THREAD_SANITIZER 1
-#endif
+#include "testing/sanitizers.h"
 
 #ifdef LARKSPAN_ADDRESS_SANITIZER
 extern "C" const char* __asan_default_options() {
